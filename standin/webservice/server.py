@@ -253,7 +253,7 @@ class LoopbackServer:
             sock.settimeout(self.idle_timeout)
             if not self._stopping.is_set():
                 self.handle_connection(sock, client)
-        except (OSError, ssl.SSLError) as error:
+        except OSError as error:  # ssl.SSLError included
             self.log("connection from %s:%s ended: %s" % (client[0], client[1], error))
         finally:
             self._untrack(sock)
@@ -272,13 +272,13 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "morvek-standin/1.0"
 
-    def version_string(self):
-        return self.server_version
-
     def __init__(self, sock, client, service, scheme):
         self.service = service
         self.scheme = scheme
         super().__init__(sock, client, service)
+
+    def version_string(self):
+        return self.server_version
 
     def do_GET(self):
         self.service._answer(self)
@@ -373,14 +373,6 @@ class WebService(LoopbackServer):
         uri = self.route_uri or "//%s%s" % (self.host_for(protocol), self.action_path)
         return "@protocol:%s\n@uri:%s\n" % (protocol, uri)
 
-    def client_context(self):
-        """An SSL client context that trusts this service's CA."""
-        if self.ca is None:
-            raise RuntimeError("the service has no CA of its own")
-        context = ssl.create_default_context()
-        self.ca.configure_trust(context)
-        return context
-
     def write_ca(self, path):
         """Write the CA certificate (PEM) to ``path``; returns ``path``."""
         if self.ca is None:
@@ -442,7 +434,7 @@ class WebService(LoopbackServer):
             context = self._untrusted_context if self._untrusted else self._context
             try:
                 tls = context.wrap_socket(sock, server_side=True)
-            except (ssl.SSLError, OSError) as error:
+            except OSError as error:
                 self.handshake_errors.add(error)
                 self.log("TLS handshake with %s:%s failed: %s" % (client[0], client[1], error))
                 return

@@ -1,3 +1,5 @@
+import ssl
+
 import pytest
 import trustme
 
@@ -27,7 +29,6 @@ def make_service(ca):
 
 @pytest.fixture
 def client_context(ca):
-    import ssl
     context = ssl.create_default_context()
     ca.configure_trust(context)
     return context
