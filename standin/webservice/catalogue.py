@@ -299,10 +299,11 @@ class Catalogue:
         return "@public_tools:%s\n" % "||".join(items)
 
     def tool_info_answer(self, name):
+        tool = self.find(name)
         if name == MANAGER_NAME:
             version, changes = self.manager_versions[-1], self.manager_changes
-        elif self.find(name) is not None:
-            version, changes = self.find(name).newest, self.find(name).changes
+        elif tool is not None:
+            version, changes = tool.newest, tool.changes
         else:
             version, changes = "-1", []
         return "@tool_version:%s\n@tool_changes:%s\n" % (version, "__".join(changes))
