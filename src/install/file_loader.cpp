@@ -1,0 +1,152 @@
+#include "install/file_loader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMetaObject>
+#include <QWidget>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "core/constants.h"
+#include "core/errors.h"
+#include "core/guard.h"
+#include "core/platform.h"
+
+namespace toklo {
+
+namespace {
+
+QString megabytes(double bytes) { return QString::number(bytes / 1000000.0, 'f', 2); }
+
+// The total size from "Content-Length" (names compared without regard to case); the last field of
+// that name counts.
+double content_length(const HeaderList& headers) {
+    std::optional<QString> value;
+    for (const auto& field : headers)
+        if (field.first.compare(QLatin1String("Content-Length"), Qt::CaseInsensitive) == 0)
+            value = field.second;
+    if (!value)
+        fail(ErrorKind::Key, QStringLiteral("the download has no Content-Length"));
+    bool ok = false;
+    const double size = value->trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(size))
+        fail(ErrorKind::Value, QStringLiteral("the download's Content-Length is not a number: %1").arg(*value));
+    return size;
+}
+
+}  // namespace
+
+QString download_status_text(const QString& tool_name, int index, int count, int percent,
+                             double written_bytes, double total_bytes) {
+    return QStringLiteral("%1 (%2/%3) %4% (%5MB / %6MB)")
+        .arg(tool_name)
+        .arg(index)
+        .arg(count)
+        .arg(percent)
+        .arg(megabytes(written_bytes), megabytes(total_bytes));
+}
+
+FileLoader::FileLoader(QObject* owner) : QThread(nullptr), tid(owner) {}
+
+FileLoader::~FileLoader() {
+    // The owner releases its worker only once the worker has finished (see lifetime.h).
+    if (isRunning())
+        wait();
+}
+
+void FileLoader::set_download_data(const QString& mode_, const QString& url_, const QString& file_tmp_,
+                                   const QString& tool_name_, const QVariantList& additional_data_,
+                                   int download_index_, int count_tools_to_install_) {
+    has_download_data = true;
+    mode = mode_;
+    url = url_;
+    file_tmp = file_tmp_;
+    tool_name = tool_name_;
+    additional_data = additional_data_;  // an empty list stays a new empty list
+    download_index = download_index_;
+    count_tools_to_install = count_tools_to_install_;
+}
+
+void FileLoader::emit_owner(const char* signal, const QVariantList& payload) {
+    QObject* owner = tid;
+    if (!owner)
+        fail(ErrorKind::Runtime, QStringLiteral("the download's owner no longer exists"));
+    // Invoking a signal emits it on this thread; receivers on another thread get it queued.
+    if (!QMetaObject::invokeMethod(owner, signal, Qt::DirectConnection, Q_ARG(QVariantList, payload)))
+        fail(ErrorKind::Type, QStringLiteral("%1 has no signal %2")
+                                   .arg(QLatin1String(owner->metaObject()->className()), QLatin1String(signal)));
+}
+
+void FileLoader::report_unreachable(const QString& error) {
+    helper().write_log(QStringLiteral("download link doesn't exist / %1").arg(error));
+    // The message goes over the main window: the owner's toklo_panel when it has one (the detail
+    // page of an install), otherwise the owner itself (the main window of an update).
+    QObject* owner = tid;
+    QPointer<QWidget> parent;
+    if (owner) {
+        const QVariant panel = owner->property("toklo_panel");
+        parent = panel.isValid() ? panel.value<QWidget*>() : qobject_cast<QWidget*>(owner);
+    }
+    const QString text = QStringLiteral("Download doesn't exists. Please try it again.");
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        helper().show_message_box(parent, text);
+        return;
+    }
+    QMetaObject::invokeMethod(app, [parent, text] {
+        guarded("download message", [&] { helper().show_message_box(parent, text); });
+    }, Qt::QueuedConnection);
+}
+
+void FileLoader::run_download() {
+    helper().write_log(QStringLiteral("Start downloading %1").arg(tool_name));
+    if (mode == QLatin1String("download")) {
+        emit_owner("sig_action_listener", {QStringLiteral("toggle_download_info"), QStringLiteral("show_download")});
+        emit_owner("sig_update_download_status", {0, QString()});
+    } else if (mode == QLatin1String("update")) {
+        emit_owner("sig_action_listener", {QStringLiteral("toggle_update_progress"), QStringLiteral("progress_show")});
+    }
+
+    std::unique_ptr<HttpResponse> response;
+    try {
+        response = helper().urlopen_response(url);
+    } catch (const std::exception& e) {
+        report_unreachable(QString::fromUtf8(e.what()));
+        return;
+    }
+    helper().write_log(QStringLiteral("Retrieved download"));
+
+    QFile file(file_tmp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(ErrorKind::OS, QStringLiteral("cannot write %1: %2").arg(file_tmp, file.errorString()));
+
+    const double total = content_length(response->headers());
+    size_written = 0.0;
+    for (;;) {
+        const QByteArray block = response->read(blocksize);
+        if (block.isEmpty())
+            break;
+        size_written += block.size();
+        if (file.write(block) != block.size())
+            fail(ErrorKind::OS, QStringLiteral("cannot write %1: %2").arg(file_tmp, file.errorString()));
+        if (total == 0.0)
+            fail(ErrorKind::Value, QStringLiteral("the download of %1 is larger than its stated size 0").arg(tool_name));
+        percent_complete = static_cast<int>(std::trunc((size_written / total) * 100.0));
+        emit_owner("sig_update_download_status",
+                   {percent_complete, download_status_text(tool_name, download_index, count_tools_to_install,
+                                                           percent_complete, size_written, total)});
+    }
+    helper().write_log(QStringLiteral("Successfully downloaded %1 to %2").arg(tool_name, file_tmp));
+    file.close();
+
+    const bool last = download_index == count_tools_to_install;
+    if (mode == QLatin1String("download"))
+        emit_owner("sig_exec_post_download", {file_tmp, tool_name, last});
+    else if (mode == QLatin1String("update"))
+        emit_owner("sig_exec_post_update", {file_tmp, tool_name, QVariant(additional_data)});
+}
+
+void FileLoader::run() { guarded("download worker", [this] { run_download(); }); }
+
+}  // namespace toklo

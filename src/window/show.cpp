@@ -1,0 +1,29 @@
+#include "window/show.h"
+
+#include "core/lifetime.h"
+#include "core/state.h"
+#include "window/toklor.h"
+
+namespace toklo {
+
+Toklor* held_window() { return qobject_cast<Toklor*>(state().tklr.data()); }
+
+Toklor* show(const QString& show_tab, std::optional<QPoint> move) {
+    try {
+        if (QWidget* old = state().tklr) {
+            state().tklr = nullptr;
+            retire(old);
+        }
+    } catch (...) {
+        // Nothing held, or a window that is already gone.
+    }
+    auto* window = new Toklor(show_tab);
+    state().tklr = window;
+    window->show();
+    window->raise();
+    if (move)
+        window->move(*move);
+    return window;
+}
+
+}  // namespace toklo

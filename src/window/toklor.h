@@ -1,0 +1,64 @@
+#pragma once
+// The manager's main window.
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+#include <optional>
+
+#include "core/platform.h"
+
+class QTabWidget;
+
+namespace toklo {
+
+class FileLoader;
+
+// The tool catalogue as the main window holds it: the list of tool records when the window was
+// built online, nothing (an empty map to Python callers) when it was built offline.
+using Catalogue = std::optional<QStringList>;
+
+class Toklor : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Toklor(const QString& show_tab = QStringLiteral("alltools"));
+    ~Toklor() override;
+
+    Catalogue& get_db_tool_data() { return db_tool_data; }
+    void set_db_tool_data(const Catalogue& data) { db_tool_data = data; }
+    QString get_search() const { return search; }
+    void set_search(const QString& text) { search = text; }
+
+    // State, read from its sources once, when the window is built.
+    bool web_con = false;
+    IconMap icons;
+    QVariantList blog_entries;
+    Catalogue db_tool_data;
+    QString search;
+    std::optional<QMap<QString, QString>> load_versions;  // online only
+    QStringList versions_list;
+    QString tools_dir;
+    QStringList tools_dir_in_folder;
+    QStringList exclude_list;
+    SettingsMap settings;
+    bool use_cache = false;
+    bool tools_load_changed = false;
+
+    // Widgets
+    QTabWidget* master_table = nullptr;
+    FileLoader* file_update_loader = nullptr;
+
+    // Qt handlers, public so that Python callers reach these overrides under their Qt names.
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+Q_SIGNALS:
+    void sig_action_listener(const QVariantList& message);        // [action, value]
+    void sig_update_download_status(const QVariantList& status);  // [percent, status text]
+    void sig_exec_post_update(const QVariantList& data);          // [zip path, tool name, update data]
+};
+
+}  // namespace toklo
