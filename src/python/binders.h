@@ -1,0 +1,25 @@
+#pragma once
+// One binder per class, one for the functions, one for the constants; module.cpp only calls them.
+
+#include <pybind11/pybind11.h>
+
+namespace toklo::py {
+
+namespace pyb = pybind11;
+
+void bind_constants(pyb::module_& m);
+void bind_functions(pyb::module_& m);
+
+void bind_toklor(pyb::module_& m);
+void bind_frameless_window(pyb::module_& m);
+void bind_file_loader(pyb::module_& m);
+
+// A class of the module that this build does not offer yet: declared with its base, so that the
+// module's namespace is complete, but building one fails with NotImplementedError.
+void declare_pending(pyb::module_& m, const char* name, pyb::handle base);
+
+// The Python base classes, read from the Qt layer bound at load.
+pyb::object qt_widgets(const char* name);
+pyb::object qt_core(const char* name);
+
+}  // namespace toklo::py

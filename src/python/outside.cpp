@@ -1,0 +1,326 @@
+#include "python/outside.h"
+
+#include <QWidget>
+
+#include "core/platform.h"
+#include "python/casters.h"
+#include "python/pyside.h"
+
+namespace toklo::py {
+
+namespace pyb = pybind11;
+using gil = pyb::gil_scoped_acquire;
+
+OutsideModules& outside() {
+    static auto* modules = new OutsideModules();  // lives as long as the interpreter
+    return *modules;
+}
+
+namespace {
+
+// Imports `module` (and reads `name` from it when given); failures become an ImportError whose
+// cause is the original error.
+pyb::object bind(const char* module, const char* name = nullptr) {
+    try {
+        pyb::object mod = pyb::module_::import(module);
+        return name ? pyb::object(mod.attr(name)) : mod;
+    } catch (pyb::error_already_set& e) {
+        const std::string what = name ? std::string(name) + " from " + module : std::string(module);
+        pyb::object import_error = pyb::reinterpret_borrow<pyb::object>(PyExc_ImportError);
+        pyb::object error = import_error("toklo: cannot bind " + what + ": " + std::string(e.what()));
+        error.attr("__cause__") = e.value();
+        PyErr_SetObject(PyExc_ImportError, error.ptr());
+        throw pyb::error_already_set();
+    }
+}
+
+class PyNuke final : public NukeHost {
+public:
+    void pluginAddPath(const QString& path) override {
+        gil g;
+        outside().nuke.attr("pluginAddPath")(path);
+    }
+    void message(const QString& text) override {
+        gil g;
+        outside().nuke.attr("message")(text);
+    }
+    QString env(const QString& key) override {
+        gil g;
+        return pyb::str(outside().nuke.attr("env")[pyb::cast(key)]).cast<QString>();
+    }
+};
+
+class PyProduct final : public ProductPackage {
+public:
+    QString root() override {
+        gil g;
+        return pyb::str(outside().toklo.attr("root")()).cast<QString>();
+    }
+    void set_env(const QString& name, const QString& value) override {
+        gil g;
+        outside().toklo.attr("set_env")(name, value);
+    }
+};
+
+class PyResponse final : public HttpResponse {
+public:
+    explicit PyResponse(pyb::object response) : response_(std::move(response)) {}
+    ~PyResponse() override {
+        gil g;
+        response_ = pyb::object();
+    }
+    QByteArray read(qint64 maxBytes) override {
+        gil g;
+        return response_.attr("read")(maxBytes).cast<QByteArray>();
+    }
+    HeaderList headers() override {
+        gil g;
+        pyb::object fields = pyb::hasattr(response_, "getheaders") ? response_.attr("getheaders")()
+                                                                    : response_.attr("headers").attr("items")();
+        HeaderList out;
+        for (pyb::handle field : fields) {
+            pyb::tuple pair = pyb::reinterpret_borrow<pyb::tuple>(field);
+            out.append({pyb::str(pair[0]).cast<QString>(), pyb::str(pair[1]).cast<QString>()});
+        }
+        return out;
+    }
+
+private:
+    pyb::object response_;
+};
+
+class PyHelper final : public SupportModule {
+public:
+    SettingsMap load_settings() override { return call("load_settings").cast<SettingsMap>(); }
+    void update_settings(const QString& key, const QString& value) override { call("update_settings", key, value); }
+    QString get_settings_xml() override { return text(call("get_settings_xml")); }
+    void write_xml(const QString& path, const QByteArray& document) override {
+        gil g;
+        pyb::object et = pyb::module_::import("xml.etree.ElementTree");
+        pyb::object root = et.attr("fromstring")(pyb::bytes(document.constData(), document.size()));
+        pyb::object tree = et.attr("ElementTree")(root);
+        fn("write_xml")(path, root, tree);
+    }
+    QStringList load_excludes() override { return call("load_excludes").cast<QStringList>(); }
+
+    QString get_tools_dir() override { return text(call("get_tools_dir")); }
+    QStringList get_tools_to_load(bool useExcludeList) override {
+        gil g;
+        if (useExcludeList)
+            return fn("get_tools_to_load")().cast<QStringList>();
+        return fn("get_tools_to_load")(pyb::arg("use_exclude_list") = false).cast<QStringList>();
+    }
+    QString get_morvek_root_dir() override { return text(call("get_morvek_root_dir")); }
+    QString get_morvek_home_dir() override { return text(call("get_morvek_home_dir")); }
+    QString get_cache_dir() override { return text(call("get_cache_dir")); }
+    bool is_tool_to_delete(const QString& folder) override { return truth(call("is_tool_to_delete", folder)); }
+
+    void start_log(const QString& macid) override {
+        gil g;
+        fn("get_log_file")(pyb::arg("macid") = macid);
+    }
+    QString get_log_file() override { return text(call("get_log_file")); }
+    void write_log(const QString& line) override { call("write_log", line); }
+
+    void show_message_box(QWidget* parent, const QString& message) override {
+        gil g;
+        fn("show_message_box")(wrap(parent), message);
+    }
+    void center_window(QWidget* window) override { with_window("center_window", window); }
+    void position_window(QWidget* window) override { with_window("position_window", window); }
+    std::vector<double> nuke_window_coordinates() override {
+        gil g;
+        std::vector<double> out;
+        for (pyb::handle v : fn("nuke_window_coordinates")())
+            out.push_back(pyb::float_(pyb::reinterpret_borrow<pyb::object>(v)).cast<double>());
+        return out;
+    }
+    void set_style_sheet(QWidget* window) override { with_window("set_style_sheet", window); }
+    void force_update_view() override { call("force_update_view"); }
+
+    IconMap load_icons() override {
+        gil g;
+        IconMap out;
+        for (auto item : pyb::dict(fn("load_icons")()))
+            out.insert(pyb::str(item.first).cast<QString>(), pyb::str(item.second).cast<QString>());
+        return out;
+    }
+    QString icon(const QString& key) override {
+        gil g;
+        return pyb::str(outside().ICONS[pyb::cast(key)]).cast<QString>();
+    }
+    QString get_version() override { return text(call("get_version")); }
+
+    bool check_web_connection() override { return truth(call("check_web_connection")); }
+    bool use_proxy() override { return truth(call("use_proxy")); }
+    QMap<QString, QString> get_proxy() override {
+        gil g;
+        QMap<QString, QString> out;
+        for (auto item : pyb::dict(fn("get_proxy")()))
+            out.insert(pyb::str(item.first).cast<QString>(), pyb::str(item.second).cast<QString>());
+        return out;
+    }
+    QString get_proxy_human_readable() override {
+        gil g;
+        return pyb::str(fn("get_proxy")(pyb::arg("human_readable") = true)).cast<QString>();
+    }
+    void proxy_set_environment_variables() override { call("proxy_set_environment_variables"); }
+    QByteArray urlopen(const QString& url) override {
+        gil g;
+        return fn("urlopen")(url).cast<QByteArray>();
+    }
+    std::unique_ptr<HttpResponse> urlopen_response(const QString& url) override {
+        gil g;
+        return std::make_unique<PyResponse>(fn("urlopen")(url, pyb::arg("return_content") = false));
+    }
+    QString retrieve(const QString& path, const QString& url) override { return text(call("retrieve", path, url)); }
+
+    void unzip(const QString& zipPath, const QString& targetDir) override { call("unzip", zipPath, targetDir); }
+
+private:
+    // Operations are looked up when called: a support module without one fails only that call.
+    static pyb::object fn(const char* name) { return outside().helper.attr(name); }
+
+    template <typename... Args>
+    static pyb::object call(const char* name, Args&&... args) {
+        gil g;
+        return fn(name)(std::forward<Args>(args)...);
+    }
+    static QString text(const pyb::object& v) {
+        gil g;
+        return pyb::str(v).cast<QString>();
+    }
+    static bool truth(const pyb::object& v) {
+        gil g;
+        return pyb::bool_(v).cast<bool>();
+    }
+    static void with_window(const char* name, QWidget* window) {
+        gil g;
+        fn(name)(wrap(window));
+    }
+};
+
+class PyToolTips final : public ToolTips {
+public:
+    QString text(const QString& key) override {
+        gil g;
+        return pyb::str(outside().TOOLTIPS[pyb::cast(key)]).cast<QString>();
+    }
+};
+
+class PyVideoPlayer final : public VideoPlayer {
+public:
+    PyVideoPlayer(pyb::object player, QWidget* widget) : player_(std::move(player)), widget_(widget) {}
+    ~PyVideoPlayer() override {
+        gil g;
+        player_ = pyb::object();
+    }
+    QWidget* widget() override { return widget_; }
+    void set(const QString& toolName) override {
+        gil g;
+        player_.attr("set")(toolName);
+    }
+    void stop() override {
+        gil g;
+        player_.attr("stop")();
+    }
+
+private:
+    pyb::object player_;
+    QWidget* widget_;
+};
+
+class PyVideo final : public VideoModule {
+public:
+    std::unique_ptr<VideoPlayer> create_player(QWidget* parent) override {
+        gil g;
+        pyb::object player = outside().video.attr("VIDEO_PLAYER_WIDGET")();
+        auto* widget = qobject_cast<QWidget*>(to_qobject(player));
+        if (!widget)
+            throw pyb::type_error("VIDEO_PLAYER_WIDGET did not build a widget");
+        // Through PySide2, so that it knows the parent owns the widget from now on.
+        player.attr("setParent")(wrap(parent));
+        keep_python_object(widget, player);
+        return std::make_unique<PyVideoPlayer>(player, widget);
+    }
+};
+
+class PyMacAddress final : public MacAddressSource {
+public:
+    std::optional<QString> get_mac_address() override {
+        gil g;
+        pyb::object os_path = pyb::module_::import("os.path");
+        pyb::object folder = os_path.attr("join")(outside().toklo.attr("root")(), "ext", "getmac");
+        pyb::list sys_path = pyb::module_::import("sys").attr("path");
+        if (!sys_path.contains(folder))
+            sys_path.append(folder);
+        pyb::object address = pyb::module_::import("getmac").attr("get_mac_address")();
+        if (address.is_none())
+            return std::nullopt;
+        return pyb::str(address).cast<QString>();
+    }
+};
+
+class PyReporter final : public ErrorReporter {
+public:
+    void report(const char* where, std::exception_ptr error) noexcept override {
+        try {
+            gil g;
+            std::string text;
+            try {
+                std::rethrow_exception(error);
+            } catch (pyb::error_already_set& e) {
+                pyb::object lines = pyb::module_::import("traceback")
+                                        .attr("format_exception")(e.type(), e.value(), e.trace());
+                text = pyb::str("").attr("join")(lines).cast<std::string>();
+            } catch (const std::exception& e) {
+                text = e.what();
+                text += "\n";
+            } catch (...) {
+                text = "unknown error\n";
+            }
+            const std::string message = std::string("toklo: error in ") + where + ":\n" + text;
+            pyb::module_::import("sys").attr("stderr").attr("write")(message);
+            try {
+                outside().helper.attr("write_log")(message);
+            } catch (...) {
+                // The log itself may be what failed.
+            }
+        } catch (...) {
+            std::fprintf(stderr, "toklo: error in %s (not reportable)\n", where);
+        }
+    }
+};
+
+}  // namespace
+
+void bind_outside_modules() {
+    OutsideModules& o = outside();
+    o.nuke = bind("nuke");
+    o.QtCore = bind("toklo.pys", "QtCore");
+    o.QtGui = bind("toklo.pys", "QtGui");
+    o.QtWidgets = bind("toklo.pys", "QtWidgets");
+    o.toklo = bind("toklo");
+    o.helper = bind("toklo.helper");
+    o.ICONS = bind("toklo.helper", "ICONS");
+    o.TOOLTIPS = bind("toklo.tooltips", "TOOLTIPS");
+    o.video = bind("toklo.video");
+
+    QtModules& q = qt();
+    q.QtCore = o.QtCore;
+    q.QtGui = o.QtGui;
+    q.QtWidgets = o.QtWidgets;
+}
+
+void install_platform() {
+    Platform& p = platform();
+    p.nuke = new PyNuke();
+    p.product = new PyProduct();
+    p.helper = new PyHelper();
+    p.tooltips = new PyToolTips();
+    p.video = new PyVideo();
+    p.getmac = new PyMacAddress();
+    p.reporter = new PyReporter();
+}
+
+}  // namespace toklo::py

@@ -1,0 +1,76 @@
+#include "python/pyclass.h"
+
+#include <QString>
+
+namespace toklo::py {
+
+PyClass::PyClass(pyb::module_& m, const char* name, pyb::handle base, const QMetaObject* meta)
+    : module_(m), name_(name) {
+    pyb::dict ns;
+    ns["__module__"] = m.attr("__name__");
+    ns["__qualname__"] = pyb::str(name);
+    // An ordinary PySide2 subclass, made by PySide2's own metaclass.
+    cls_ = pyb::type::handle_of(base)(name, pyb::make_tuple(base), ns);
+    if (meta)
+        register_class(meta, cls_);
+    // Named apart from "__init__": pybind11 would take a function of that name for one of its own
+    // constructors.
+    pyb::cpp_function init([](pyb::object self, pyb::args args, pyb::kwargs kwargs) {
+        if (is_built(self))
+            throw std::runtime_error("the object is already built");
+        pyb::object make = pyb::getattr(pyb::type::handle_of(self), "_toklo_make", pyb::none());
+        if (make.is_none())
+            throw pyb::type_error("cannot build " + pyb::str(pyb::type::handle_of(self).attr("__name__")).cast<std::string>());
+        QObject* obj = static_cast<QObject*>(PyLong_AsVoidPtr(make(*args, **kwargs).ptr()));
+        if (!obj)
+            throw pyb::error_already_set();
+        try {
+            adopt(self, obj);
+        } catch (...) {
+            delete obj;
+            throw;
+        }
+    }, pyb::name("_toklo_init"), pyb::is_method(cls_));
+    pyb::setattr(cls_, "__init__", init);
+}
+
+PyClass& PyClass::signal(const char* name) {
+    std::string signal_name(name);
+    add_property(name, pyb::cpp_function([signal_name](pyb::object self) -> pyb::object {
+                     // PySide2 finds C++ signals on a wrapper of one of its own classes, not on
+                     // one of a Python subclass.
+                     QObject* obj = to_qobject(self);
+                     if (!obj)
+                         throw pyb::value_error("the object no longer exists");
+                     return pyb::getattr(wrap_as(obj, qt().QtCore.attr("QObject")), signal_name.c_str());
+                 }),
+                 pyb::none());
+    return *this;
+}
+
+PyClass& PyClass::attr(const char* name, pyb::object value) {
+    pyb::setattr(cls_, name, std::move(value));
+    return *this;
+}
+
+void PyClass::add_property(const char* name, pyb::object get, pyb::object set) {
+    pyb::object property = pyb::module_::import("builtins").attr("property");
+    pyb::setattr(cls_, name, property(get, set));
+}
+
+void PyClass::set_factory(pyb::object make) {
+    // staticmethod: looked up on the class, it must not bind to it.
+    pyb::setattr(cls_, "_toklo_make", pyb::module_::import("builtins").attr("staticmethod")(make));
+}
+
+pyb::object PyClass::done() {
+    module_.attr(name_) = cls_;
+    return cls_;
+}
+
+void raise_absent(const char* member) {
+    PyErr_SetString(PyExc_AttributeError, (std::string(member) + " is not set yet").c_str());
+    throw pyb::error_already_set();
+}
+
+}  // namespace toklo::py
