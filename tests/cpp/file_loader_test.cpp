@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "fake_platform.h"
+#include "install/file_loader.h"
+
+namespace toklo {
+namespace {
+
+// An owner with the signals a download worker emits.
+class Owner : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void sig_action_listener(const QVariantList&);
+    void sig_update_download_status(const QVariantList&);
+    void sig_exec_post_download(const QVariantList&);
+    void sig_exec_post_update(const QVariantList&);
+};
+
+struct StatusCase {
+    double written, total;
+    int percent;
+    const char* text;
+};
+
+TEST(DownloadStatusText, FormatsPercentAndMegabytes) {
+    const StatusCase cases[] = {
+        {29696, 102400, 28, "demo (1/1) 28% (0.03MB / 0.10MB)"},
+        {5242880, 12345678, 42, "demo (1/1) 42% (5.24MB / 12.35MB)"},
+        {102400, 102400, 100, "demo (1/1) 100% (0.10MB / 0.10MB)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(download_status_text("demo", 1, 1, c.percent, c.written, c.total), QString::fromUtf8(c.text));
+}
+
+class FileLoaderTest : public ::testing::Test {
+protected:
+    testing::FakePlatform fake;
+    QTemporaryDir dir;
+    Owner owner;
+    QString zip() const { return dir.filePath("demo_v1.0.zip"); }
+    void serve(const QByteArray& body, HeaderList headers) {
+        fake.helper.downloads["https://host/demo.zip"] = {body, headers};
+    }
+};
+
+TEST_F(FileLoaderTest, InstallDownloadEmitsInOrderAndWritesTheFile) {
+    serve(QByteArray(102400, 'x'), {{"content-length", "102400"}});
+    FileLoader loader(&owner);
+    QSignalSpy actions(&owner, &Owner::sig_action_listener);
+    QSignalSpy status(&owner, &Owner::sig_update_download_status);
+    QSignalSpy done(&owner, &Owner::sig_exec_post_download);
+    loader.set_download_data("download", "https://host/demo.zip", zip(), "demo");
+    loader.run_download();
+
+    ASSERT_EQ(actions.count(), 1);
+    EXPECT_EQ(actions[0][0].toList(), (QVariantList{"toggle_download_info", "show_download"}));
+    ASSERT_EQ(status.count(), 1 + 100);
+    EXPECT_EQ(status[0][0].toList(), (QVariantList{0, QString()}));
+    EXPECT_EQ(status[29][0].toList(), (QVariantList{28, "demo (1/1) 28% (0.03MB / 0.10MB)"}));
+    EXPECT_EQ(status[100][0].toList(), (QVariantList{100, "demo (1/1) 100% (0.10MB / 0.10MB)"}));
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(done[0][0].toList(), (QVariantList{zip(), "demo", true}));
+    EXPECT_EQ(QFileInfo(zip()).size(), 102400);
+    EXPECT_EQ(fake.helper.log_lines(),
+              (QStringList{"Start downloading demo", "Retrieved download", "Successfully downloaded demo to " + zip()}));
+}
+
+TEST_F(FileLoaderTest, LastContentLengthCountsAndEmptyBodyEnds) {
+    serve(QByteArray(), {{"Content-Length", "7"}, {"Content-Length", "0"}});
+    FileLoader loader(&owner);
+    QSignalSpy status(&owner, &Owner::sig_update_download_status);
+    QSignalSpy done(&owner, &Owner::sig_exec_post_update);
+    loader.set_download_data("update", "https://host/demo.zip", zip(), "demo", {});
+    loader.run_download();
+    EXPECT_EQ(status.count(), 0);
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(done[0][0].toList(), (QVariantList{zip(), "demo", QVariantList{}}));
+    EXPECT_TRUE(QFileInfo::exists(zip()));
+}
+
+TEST_F(FileLoaderTest, UnreachableAddressIsLoggedAndShown) {
+    FileLoader loader(&owner);
+    QSignalSpy done(&owner, &Owner::sig_exec_post_download);
+    loader.set_download_data("download", "https://host/missing.zip", zip(), "demo");
+    loader.run_download();
+    EXPECT_EQ(fake.helper.messages, QStringList{"Download doesn't exists. Please try it again."});
+    EXPECT_TRUE(fake.helper.log_lines().last().startsWith("download link doesn't exist / cannot open"));
+    EXPECT_FALSE(QFileInfo::exists(zip()));
+    EXPECT_EQ(done.count(), 0);
+}
+
+TEST_F(FileLoaderTest, FailuresEndTheRunWithAnError) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        HeaderList headers;
+    } cases[] = {
+        {"no length", "abc", {}},
+        {"length not a number", "abc", {{"Content-Length", "lots"}}},
+        {"length zero with data", "abc", {{"Content-Length", "0"}}},
+    };
+    for (const auto& c : cases) {
+        serve(c.body, c.headers);
+        FileLoader loader(&owner);
+        QSignalSpy done(&owner, &Owner::sig_exec_post_download);
+        loader.set_download_data("download", "https://host/demo.zip", zip(), "demo");
+        EXPECT_THROW(loader.run_download(), Error) << c.name;
+        EXPECT_EQ(done.count(), 0) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(zip())) << c.name;
+    }
+}
+
+TEST_F(FileLoaderTest, WorkerThreadDeliversSignalsQueuedOnTheOwnersThread) {
+    serve(QByteArray(4096, 'y'), {{"Content-Length", "4096"}});
+    FileLoader loader(&owner);
+    QList<Qt::HANDLE> threads;
+    QObject::connect(&owner, &Owner::sig_update_download_status, &owner,
+                     [&](const QVariantList&) { threads << QThread::currentThreadId(); });
+    QSignalSpy done(&owner, &Owner::sig_exec_post_update);
+    loader.set_download_data("update", "https://host/demo.zip", zip(), "demo", {"demo", "1.1"});
+    loader.start();
+    ASSERT_TRUE(done.wait(5000));
+    loader.wait();
+    EXPECT_EQ(done[0][0].toList(), (QVariantList{zip(), "demo", QVariantList{"demo", "1.1"}}));
+    ASSERT_EQ(threads.size(), 4);
+    for (Qt::HANDLE t : threads)
+        EXPECT_EQ(t, QThread::currentThreadId());
+}
+
+TEST_F(FileLoaderTest, ErrorOnTheWorkerThreadIsReportedNotThrown) {
+    serve("abc", {});
+    FileLoader loader(&owner);
+    loader.set_download_data("update", "https://host/demo.zip", zip(), "demo");
+    loader.start();
+    ASSERT_TRUE(loader.wait(5000));
+    ASSERT_EQ(fake.reporter.reports.size(), 1);
+    EXPECT_TRUE(fake.reporter.reports[0].startsWith("download worker: "));
+}
+
+}  // namespace
+}  // namespace toklo
+
+#include "file_loader_test.moc"
