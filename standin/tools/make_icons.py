@@ -181,29 +181,29 @@ def manager_logo():
 
 
 def morvek_logo():
-    """148 x 48: the maker's word mark (header, dialogs, update pop-up)."""
-    image, p = new_image(148, 48)
-    centre = QtCore.QPointF(24, 24)
+    """64 x 64: the maker's logo (header, dialogs, update pop-up): a ringed "m" over the name."""
+    image, p = new_image(64, 64)
+    centre = QtCore.QPointF(32, 24)
     p.setPen(QtCore.Qt.NoPen)
     p.setBrush(QtGui.QColor("#1b1d20"))
     p.drawEllipse(centre, 21, 21)
     p.setPen(QtGui.QPen(ACCENT, 3))
     p.setBrush(QtCore.Qt.NoBrush)
-    p.drawArc(QtCore.QRectF(4.5, 4.5, 39, 39), 40 * 16, 280 * 16)
+    p.drawArc(QtCore.QRectF(12.5, 4.5, 39, 39), 40 * 16, 280 * 16)
     # "m" drawn as two arches.
     pen = QtGui.QPen(QtGui.QColor("#f0f0f0"), 3.4, QtCore.Qt.SolidLine, QtCore.Qt.RoundCap, QtCore.Qt.RoundJoin)
     p.setPen(pen)
-    path = QtGui.QPainterPath(QtCore.QPointF(14, 32))
-    path.lineTo(14, 21)
-    path.cubicTo(14, 14, 24, 14, 24, 21)
-    path.lineTo(24, 32)
-    path.moveTo(24, 21)
-    path.cubicTo(24, 14, 34, 14, 34, 21)
-    path.lineTo(34, 32)
+    path = QtGui.QPainterPath(QtCore.QPointF(22, 32))
+    path.lineTo(22, 21)
+    path.cubicTo(22, 14, 32, 14, 32, 21)
+    path.lineTo(32, 32)
+    path.moveTo(32, 21)
+    path.cubicTo(32, 14, 42, 14, 42, 21)
+    path.lineTo(42, 32)
     p.drawPath(path)
-    p.setPen(QtGui.QColor("#e8e8e8"))
-    p.setFont(font(24, QtGui.QFont.Bold, -0.5))
-    p.drawText(QtCore.QRectF(52, 0, 96, 48), QtCore.Qt.AlignVCenter | QtCore.Qt.AlignLeft, "morvek")
+    p.setPen(QtGui.QColor("#e2e2e2"))
+    p.setFont(font(12, QtGui.QFont.Bold, 0.3))
+    p.drawText(QtCore.QRectF(0, 46, 64, 18), QtCore.Qt.AlignHCenter | QtCore.Qt.AlignVCenter, "morvek")
     p.end()
     return image
 

@@ -45,6 +45,8 @@ def message(text):
     MESSAGES.append(text)
     if SHOW_MESSAGES:
         from PySide2 import QtWidgets
+        if QtWidgets.QApplication.instance() is None:
+            raise RuntimeError("nuke.message needs a running Qt application: {}".format(text))
         box = QtWidgets.QMessageBox()
         box.setWindowTitle("Nuke")
         box.setIcon(QtWidgets.QMessageBox.Information)

@@ -376,6 +376,8 @@ def show_message_box(parent, text):
     if _record_message_boxes:
         MESSAGE_BOXES.append((parent, text))
         return
+    if QtWidgets.QApplication.instance() is None:
+        raise RuntimeError("show_message_box needs a running Qt application: {}".format(text))
     box = QtWidgets.QMessageBox(_valid_widget(parent))
     box.setWindowTitle(MESSAGE_BOX_TITLE)
     box.setIcon(QtWidgets.QMessageBox.Information)

@@ -10,7 +10,7 @@ CALLS = []
 
 _BACKGROUND_TOP = QtGui.QColor("#26292e")
 _BACKGROUND_BOTTOM = QtGui.QColor("#141518")
-_ACCENT = QtGui.QColor("#f0a03c")
+_ACCENT = QtGui.QColor("#2e9fd8")
 
 
 class VIDEO_PLAYER_WIDGET(QtWidgets.QWidget):
