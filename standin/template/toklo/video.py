@@ -16,8 +16,6 @@ _ACCENT = QtGui.QColor("#2e9fd8")
 class VIDEO_PLAYER_WIDGET(QtWidgets.QWidget):
     """Placeholder player: a dark panel, a play mark and the tool's name."""
 
-    ASPECT = 16.0 / 9.0
-
     def __init__(self):
         super(VIDEO_PLAYER_WIDGET, self).__init__()
         self.tool_name = ""
