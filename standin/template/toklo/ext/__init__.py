@@ -1,0 +1,1 @@
+"""Third-party packages shipped with the product."""

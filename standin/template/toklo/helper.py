@@ -1,0 +1,939 @@
+"""The product's support module: settings, folders, log, windows, icons, network, archives.
+
+Where things live is read from ``standin.json`` in the product root (see
+``toklo.root()``); it holds the maker's web host, the version and the folder paths.
+Every operation looks the configuration up when it is called, so pointing
+``toklo`` at another product root takes effect at once.
+"""
+import copy
+import datetime
+import json
+import os
+import re
+import ssl
+import stat
+import tempfile
+import threading
+import urllib.error
+import urllib.parse
+import urllib.request
+import xml.etree.ElementTree as ET
+import zipfile
+
+import toklo
+from .pys import QtCore, QtGui, QtWidgets
+
+CONFIG_NAME = "standin.json"
+
+# Time-outs in seconds: every connect and every read of a download, and the web check.
+URL_TIMEOUT = 30.0
+WEB_CHECK_TIMEOUT = 4.0
+
+USER_AGENT = "toklo-support/1.0"
+
+SETTINGS_ROOT_TAG = "toklo"
+SETTINGS_TAG = "settings"
+SETTING_TAG = "setting"
+EXCLUDE_TAG = "exclude"
+EXCLUDE_ENTRY_TAG = "tool"
+
+# Settings that load_settings() always gives, with the value used when none is stored.
+DEFAULT_SETTINGS = (
+    ("send_statistics", "True"),
+    ("show_update_notification", "True"),
+    ("http_proxy", ""),
+    ("http_proxy_port", ""),
+    ("https_proxy", ""),
+    ("https_proxy_port", ""),
+)
+# Written into a newly created settings file besides the defaults above.
+INITIAL_SETTINGS = DEFAULT_SETTINGS + (("cache", "True"), ("online", "True"))
+
+NO_WEB_VALUES = ("1", "True", "true")
+
+# A folder whose name ends with this marker has been set aside (superseded or not
+# removable); it is no longer an installed tool and waits to be deleted.
+SET_ASIDE_SUFFIX = "--"
+
+_TOOL_FOLDER_RE = re.compile(r"^(?P<tool>.+?)_v(?P<version>\d.*)$")
+
+ICON_FILES = (
+    ("icon_splashscreen", "splashscreen.png"),
+    ("icon_logo", "toklo_logo.png"),
+    ("icon_no_web", "no_web.png"),
+    ("icon_morvek_logo", "morvek_logo.png"),
+    ("icon_info", "info.png"),
+)
+
+
+# --------------------------------------------------------------------------
+# Configuration
+# --------------------------------------------------------------------------
+
+_config_lock = threading.Lock()
+_config_cache = {"key": None, "data": {}}
+
+
+def config_file():
+    """Path of the stand-in configuration in the product root."""
+    return os.path.join(toklo.root(), CONFIG_NAME)
+
+
+def _config():
+    path = config_file()
+    try:
+        info = os.stat(path)
+    except OSError:
+        return {}
+    key = (path, info.st_mtime_ns, info.st_size)
+    with _config_lock:
+        if _config_cache["key"] == key:
+            return _config_cache["data"]
+        with open(path, "r", encoding="utf-8") as handle:
+            data = json.load(handle)
+        if not isinstance(data, dict):
+            raise ValueError("{}: the configuration must be a JSON object".format(path))
+        _config_cache["key"] = key
+        _config_cache["data"] = data
+        return data
+
+
+def _configured_path(name):
+    value = _config().get(name)
+    if not value:
+        raise RuntimeError(
+            "no '{}' in {}: this product tree has no stand-in configuration".format(name, config_file()))
+    if not os.path.isabs(value):
+        value = os.path.join(toklo.root(), value)
+    return os.path.normpath(value)
+
+
+def _reload():
+    """Forget cached configuration and re-read the icon map (after the root moved)."""
+    with _config_lock:
+        _config_cache["key"] = None
+        _config_cache["data"] = {}
+    ICONS.clear()
+    ICONS.update(load_icons())
+
+
+# --------------------------------------------------------------------------
+# Resources
+# --------------------------------------------------------------------------
+
+def load_icons():
+    """Icon name to absolute path of its PNG file."""
+    folder = os.path.join(toklo.root(), "icons")
+    return {name: os.path.join(folder, filename) for name, filename in ICON_FILES}
+
+
+ICONS = load_icons()
+
+
+def get_version():
+    """The manager's version, without a leading "v"."""
+    version = _config().get("version")
+    if version:
+        return str(version)
+    # Installed layout: <maker root>/toklo_v<version>/python/toklo
+    manager_dir = os.path.basename(os.path.dirname(os.path.dirname(toklo.root())))
+    if manager_dir.startswith("toklo_v"):
+        return manager_dir[len("toklo_v"):]
+    raise RuntimeError("the manager's version is unknown (no 'version' in {})".format(config_file()))
+
+
+# --------------------------------------------------------------------------
+# Folders
+# --------------------------------------------------------------------------
+
+def get_morvek_root_dir():
+    """The maker's root directory (the loader script and the manager's folders)."""
+    return _configured_path("maker_root")
+
+
+def get_tools_dir():
+    """The tools directory; created when it is missing."""
+    path = _configured_path("tools_dir")
+    os.makedirs(path, exist_ok=True)
+    return path
+
+
+def get_morvek_home_dir():
+    """The folder that holds the tools' settings folders (one per tool name)."""
+    return _configured_path("home_dir")
+
+
+def get_cache_dir():
+    """The preview cache folder; it may be missing and holds nothing but previews."""
+    return _configured_path("cache_dir")
+
+
+def is_tool_to_delete(folder):
+    """True for a folder set aside for removal: its name ends with "--"."""
+    name = os.path.basename(os.path.normpath(str(folder)))
+    return name.endswith(SET_ASIDE_SUFFIX)
+
+
+def is_tool_folder_name(name):
+    """Whether a name has the form of an installed tool folder: tool + "_v" + version."""
+    return bool(_TOOL_FOLDER_RE.match(name)) and not is_tool_to_delete(name)
+
+
+def get_tools_to_load(use_exclude_list=True):
+    """Sorted names of the installed tool folders, without the excluded ones by default."""
+    tools_dir = get_tools_dir()
+    names = sorted(
+        name for name in os.listdir(tools_dir)
+        if is_tool_folder_name(name) and os.path.isdir(os.path.join(tools_dir, name)))
+    if use_exclude_list:
+        excluded = set(load_excludes())
+        names = [name for name in names if name not in excluded]
+    return names
+
+
+# --------------------------------------------------------------------------
+# Settings
+# --------------------------------------------------------------------------
+
+def _new_settings_tree():
+    root = ET.Element(SETTINGS_ROOT_TAG)
+    settings = ET.SubElement(root, SETTINGS_TAG)
+    for key, value in INITIAL_SETTINGS:
+        ET.SubElement(settings, SETTING_TAG, name=key).text = value
+    ET.SubElement(root, EXCLUDE_TAG)
+    return ET.ElementTree(root)
+
+
+def get_settings_xml():
+    """Path of the settings file; a missing file is created with the initial settings."""
+    path = _configured_path("settings_xml")
+    if not os.path.exists(path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        tree = _new_settings_tree()
+        write_xml(path, tree.getroot(), tree)
+    return path
+
+
+def write_xml(path, root, tree=None):
+    """Write the element tree to ``path`` atomically.
+
+    The XML goes to a temporary file in the same folder, which then replaces the
+    old file in one rename; when anything fails the old file stays as it was.
+    ``tree`` is an ``xml.etree.ElementTree.ElementTree``; without it ``root`` is written.
+    """
+    if tree is None:
+        tree = ET.ElementTree(root)
+    element = tree.getroot() if tree.getroot() is not None else root
+    if element is None:
+        raise ValueError("write_xml: nothing to write")
+    element = copy.deepcopy(element)
+    ET.indent(element)
+    path = os.path.abspath(path)
+    folder = os.path.dirname(path)
+    handle, temporary = tempfile.mkstemp(prefix="." + os.path.basename(path) + ".", suffix=".tmp", dir=folder)
+    try:
+        with os.fdopen(handle, "wb") as out:
+            ET.ElementTree(element).write(out, encoding="utf-8", xml_declaration=True)
+            out.write(b"\n")
+            out.flush()
+            os.fsync(out.fileno())
+        try:
+            os.chmod(temporary, stat.S_IMODE(os.stat(path).st_mode))
+        except FileNotFoundError:
+            os.chmod(temporary, 0o644)
+        os.replace(temporary, path)
+    except BaseException:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+        raise
+    return path
+
+
+def _read_settings_tree():
+    path = get_settings_xml()
+    return path, ET.parse(path)
+
+
+def load_settings():
+    """All settings, name to text; the six always-present keys filled with their defaults."""
+    _, tree = _read_settings_tree()
+    values = dict(DEFAULT_SETTINGS)
+    section = tree.getroot().find(SETTINGS_TAG)
+    if section is not None:
+        for element in section.findall(SETTING_TAG):
+            name = element.get("name")
+            if name:
+                values[name] = element.text or ""
+    return values
+
+
+def update_settings(key, value):
+    """Store one setting as text; the next load_settings() gives it back."""
+    if not isinstance(key, str) or not key:
+        raise ValueError("update_settings: the key must be a non-empty text")
+    if value is None:
+        raise ValueError("update_settings: no value for '{}'".format(key))
+    value = value if isinstance(value, str) else str(value)
+    path, tree = _read_settings_tree()
+    root = tree.getroot()
+    section = root.find(SETTINGS_TAG)
+    if section is None:
+        section = ET.Element(SETTINGS_TAG)
+        root.insert(0, section)
+    matches = [element for element in section.findall(SETTING_TAG) if element.get("name") == key]
+    if matches:
+        for extra in matches[1:]:
+            section.remove(extra)
+        element = matches[0]
+    else:
+        element = ET.SubElement(section, SETTING_TAG, name=key)
+    element.text = value
+    write_xml(path, root, tree)
+
+
+def load_excludes():
+    """The folder names listed under ``exclude`` (entries without text are skipped)."""
+    _, tree = _read_settings_tree()
+    section = tree.getroot().find(EXCLUDE_TAG)
+    if section is None:
+        return []
+    return [element.text for element in section.findall(EXCLUDE_ENTRY_TAG) if element.text]
+
+
+# --------------------------------------------------------------------------
+# Log
+# --------------------------------------------------------------------------
+
+_log_lock = threading.Lock()
+
+
+def _timestamp():
+    return datetime.datetime.now().strftime("%Y-%m-%d %H:%M:%S")
+
+
+def _append_log(path, line):
+    with _log_lock:
+        with open(path, "a", encoding="utf-8", errors="replace") as handle:
+            handle.write(line)
+
+
+def get_log_file(macid=None):
+    """Path of the log file (created when missing); with ``macid`` a new log session starts."""
+    path = _configured_path("log_file")
+    if not os.path.exists(path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        _append_log(path, "")
+    if macid is not None:
+        _append_log(path, "{}  ==== toklo {} session started, machine id {} ====\n".format(
+            _timestamp(), get_version(), macid))
+    return path
+
+
+def write_log(text):
+    """Append one record with a timestamp. Safe to call from any thread."""
+    text = text if isinstance(text, str) else str(text)
+    _append_log(get_log_file(), "{}  {}\n".format(_timestamp(), text.rstrip("\n")))
+
+
+# --------------------------------------------------------------------------
+# Windows
+# --------------------------------------------------------------------------
+
+MESSAGE_BOXES = []
+_record_message_boxes = False
+
+MESSAGE_BOX_TITLE = "morvek toklo"
+
+
+def record_message_boxes(enabled=True):
+    """Record (parent, text) in MESSAGE_BOXES instead of showing a box (for tests)."""
+    global _record_message_boxes
+    _record_message_boxes = bool(enabled)
+
+
+def _as_widget(window):
+    """A PySide2 widget for ``window``: a widget, None, or the address of a C++ QWidget."""
+    if window is None:
+        return None
+    if isinstance(window, int):
+        import shiboken2
+        return shiboken2.wrapInstance(window, QtWidgets.QWidget)
+    return window
+
+
+def _valid_widget(window):
+    widget = _as_widget(window)
+    if widget is None:
+        return None
+    import shiboken2
+    return widget if shiboken2.isValid(widget) else None
+
+
+def show_message_box(parent, text):
+    """Show ``text`` in a modal message box over ``parent`` (which may be None or hidden)."""
+    if _record_message_boxes:
+        MESSAGE_BOXES.append((parent, text))
+        return
+    if QtWidgets.QApplication.instance() is None:
+        raise RuntimeError("show_message_box needs a running Qt application: {}".format(text))
+    box = QtWidgets.QMessageBox(_valid_widget(parent))
+    box.setWindowTitle(MESSAGE_BOX_TITLE)
+    box.setIcon(QtWidgets.QMessageBox.Information)
+    box.setText(text if isinstance(text, str) else str(text))
+    box.setStandardButtons(QtWidgets.QMessageBox.Ok)
+    box.setWindowModality(QtCore.Qt.ApplicationModal)
+    box.setStyleSheet(STYLE_SHEET)
+    box.exec_()
+
+
+def _primary_available_geometry():
+    app = QtWidgets.QApplication.instance()
+    screen = QtGui.QGuiApplication.primaryScreen() if app is not None else None
+    if screen is None:
+        return QtCore.QRect(0, 0, 1920, 1080)
+    return screen.availableGeometry()
+
+
+def _centre_on(widget, geometry):
+    frame = widget.frameGeometry()
+    frame.moveCenter(geometry.center())
+    widget.move(frame.topLeft())
+
+
+def center_window(window):
+    """Centre the window on the screen it is on (the primary screen by default)."""
+    widget = _as_widget(window)
+    screen = widget.screen() if hasattr(widget, "screen") else None
+    geometry = screen.availableGeometry() if screen is not None else _primary_available_geometry()
+    _centre_on(widget, geometry)
+
+
+def position_window(window):
+    """Place the start-up splash in the middle of the primary screen."""
+    _centre_on(_as_widget(window), _primary_available_geometry())
+
+
+def nuke_window_coordinates():
+    """[x, y, right, bottom] of the host's main window: the primary screen's work area."""
+    geometry = _primary_available_geometry()
+    return [geometry.x(), geometry.y(), geometry.x() + geometry.width(), geometry.y() + geometry.height()]
+
+
+def set_style_sheet(window):
+    """Give a built window the shared look."""
+    _as_widget(window).setStyleSheet(STYLE_SHEET)
+
+
+def force_update_view():
+    """Carry out pending layout and painting now (user input stays queued)."""
+    app = QtWidgets.QApplication.instance()
+    if app is None:
+        return
+    for _ in range(2):
+        app.processEvents(QtCore.QEventLoop.ExcludeUserInputEvents)
+
+
+# --------------------------------------------------------------------------
+# Network
+# --------------------------------------------------------------------------
+
+def _setting(settings, key):
+    return (settings.get(key) or "").strip()
+
+
+def _proxy_address(host, port):
+    if not host:
+        return None
+    address = host if "://" in host else "http://" + host
+    if port:
+        address = "{}:{}".format(address.rstrip("/"), port)
+    return address
+
+
+def use_proxy():
+    """Whether a proxy is stored (the HTTP proxy setting is not empty)."""
+    return bool(_setting(load_settings(), "http_proxy"))
+
+
+def _proxy_map():
+    settings = load_settings()
+    http = _proxy_address(_setting(settings, "http_proxy"), _setting(settings, "http_proxy_port"))
+    https = _proxy_address(_setting(settings, "https_proxy"), _setting(settings, "https_proxy_port")) or http
+    proxies = {}
+    if http:
+        proxies["http"] = http
+    if https:
+        proxies["https"] = https
+    return proxies
+
+
+def _mask_credentials(address):
+    parts = urllib.parse.urlsplit(address)
+    if parts.password is None and parts.username is None:
+        return address
+    host = parts.hostname or ""
+    if parts.port is not None:
+        host = "{}:{}".format(host, parts.port)
+    user = parts.username or ""
+    userinfo = "{}:****".format(user) if parts.password is not None else user
+    return urllib.parse.urlunsplit((parts.scheme, "{}@{}".format(userinfo, host), parts.path, parts.query, parts.fragment))
+
+
+def get_proxy(human_readable=False):
+    """The stored proxy: {"http": ..., "https": ...}, or with ``human_readable`` a printable text.
+
+    The HTTPS proxy falls back to the HTTP proxy when only that is stored. The
+    printable text never shows a password.
+    """
+    proxies = _proxy_map()
+    if not human_readable:
+        return proxies
+    if not proxies:
+        return "none (direct connection)"
+    http, https = proxies.get("http"), proxies.get("https")
+    if http == https:
+        return _mask_credentials(http)
+    return ", ".join("{}: {}".format(scheme, _mask_credentials(proxies[scheme]))
+                     for scheme in ("http", "https") if scheme in proxies)
+
+
+_PROXY_VARIABLES = {"http": ("http_proxy", "HTTP_PROXY"), "https": ("https_proxy", "HTTPS_PROXY")}
+
+
+def proxy_set_environment_variables():
+    """Put the stored proxy into the process environment, or remove it when none is stored."""
+    proxies = _proxy_map()
+    for scheme, names in _PROXY_VARIABLES.items():
+        for name in names:
+            if scheme in proxies:
+                os.environ[name] = proxies[scheme]
+            else:
+                os.environ.pop(name, None)
+
+
+class _RedirectHandler(urllib.request.HTTPRedirectHandler):
+    """Follows redirects within http and https, never from https down to http."""
+
+    def redirect_request(self, req, fp, code, msg, headers, newurl):
+        old_scheme = urllib.parse.urlsplit(req.full_url).scheme.lower()
+        new_scheme = urllib.parse.urlsplit(newurl).scheme.lower()
+        if new_scheme not in ("http", "https") or (old_scheme == "https" and new_scheme != "https"):
+            raise urllib.error.HTTPError(
+                newurl, code, "refused redirect from {} to {}".format(req.full_url, newurl), headers, fp)
+        return urllib.request.HTTPRedirectHandler.redirect_request(self, req, fp, code, msg, headers, newurl)
+
+
+def _opener():
+    # A fresh default context per opener so that SSL_CERT_FILE / SSL_CERT_DIR are honoured.
+    context = ssl.create_default_context()
+    return urllib.request.build_opener(
+        urllib.request.ProxyHandler(_proxy_map()),
+        urllib.request.HTTPSHandler(context=context),
+        _RedirectHandler())
+
+
+def _request(url, data=None):
+    if not isinstance(url, str):
+        raise TypeError("the address must be a text")
+    scheme = urllib.parse.urlsplit(url).scheme.lower()
+    if scheme not in ("http", "https"):
+        raise ValueError("only http and https addresses can be opened: {!r}".format(url))
+    return urllib.request.Request(url, data=data, headers={"User-Agent": USER_AGENT})
+
+
+def urlopen(url, return_content=True):
+    """Open an http(s) address through the stored proxy, verifying certificates.
+
+    With ``return_content`` the body bytes are returned; otherwise the open
+    response (``read(n)``, ``getheader(name)``), which the caller closes. An
+    error status, a refused connection or a time-out raises.
+    """
+    response = _opener().open(_request(url), timeout=URL_TIMEOUT)
+    if not return_content:
+        return response
+    with response:
+        return response.read()
+
+
+def retrieve(path, url):
+    """Download ``url`` into the file ``path`` (complete or not at all); returns ``path``."""
+    path = os.path.abspath(path)
+    response = urlopen(url, return_content=False)
+    handle, temporary = tempfile.mkstemp(prefix="." + os.path.basename(path) + ".", suffix=".part",
+                                         dir=os.path.dirname(path))
+    try:
+        with response, os.fdopen(handle, "wb") as out:
+            expected = response.getheader("Content-Length")
+            received = 0
+            while True:
+                block = response.read(64 * 1024)
+                if not block:
+                    break
+                out.write(block)
+                received += len(block)
+            if expected is not None and expected.strip().isdigit() and received != int(expected):
+                raise IOError("download of {} ended after {} of {} bytes".format(url, received, expected))
+        os.chmod(temporary, 0o644)
+        os.replace(temporary, path)
+    except BaseException:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+        raise
+    return path
+
+
+def check_web_connection():
+    """Whether the maker's web service answers. Never raises.
+
+    False while the setting ``online`` is "False" or MORVEK_NO_WEB is "1", "True"
+    or "true"; otherwise the route address of the web host is asked (https first,
+    then http) through the stored proxy, with a short time-out.
+    """
+    try:
+        if os.environ.get("MORVEK_NO_WEB") in NO_WEB_VALUES:
+            return False
+        if load_settings().get("online") == "False":
+            return False
+        host = _config().get("web_host")
+        if not host:
+            return False
+        opener = _opener()
+        for scheme in ("https", "http"):
+            request = _request("{}://{}/route.php".format(scheme, host), data=b"a=route")
+            request.add_header("Content-Type", "application/x-www-form-urlencoded")
+            try:
+                with opener.open(request, timeout=WEB_CHECK_TIMEOUT) as response:
+                    if 200 <= response.status < 300:
+                        return True
+            except Exception:
+                continue
+        return False
+    except Exception:
+        return False
+
+
+# --------------------------------------------------------------------------
+# Archives
+# --------------------------------------------------------------------------
+
+class UnsafeArchiveError(ValueError):
+    """An archive entry would land outside the target folder."""
+
+
+_DRIVE_RE = re.compile(r"^[A-Za-z]:")
+
+
+def _entry_parts(name):
+    """The path segments of a zip entry name, or raise UnsafeArchiveError."""
+    if not name or "\x00" in name:
+        raise UnsafeArchiveError("archive entry with an empty or invalid name: {!r}".format(name))
+    unified = name.replace("\\", "/")
+    if unified.startswith("/"):
+        raise UnsafeArchiveError("archive entry with an absolute name: {!r}".format(name))
+    if _DRIVE_RE.match(unified):
+        raise UnsafeArchiveError("archive entry with a drive letter: {!r}".format(name))
+    parts = [part for part in unified.split("/") if part not in ("", ".")]
+    if ".." in parts:
+        raise UnsafeArchiveError("archive entry that climbs out with '..': {!r}".format(name))
+    if not parts:
+        raise UnsafeArchiveError("archive entry with an empty name: {!r}".format(name))
+    return parts
+
+
+def _is_symlink(info):
+    return info.create_system == 3 and stat.S_ISLNK(info.external_attr >> 16)
+
+
+def unzip(zip_path, target_dir):
+    """Unpack the archive so that its top-level entries land directly in ``target_dir``.
+
+    Every entry is checked before anything is written: absolute names, drive
+    letters, ".." and symbolic links are refused with UnsafeArchiveError, as is an
+    entry that an existing link inside the target would lead outside.
+    """
+    target = os.path.realpath(target_dir)
+    with zipfile.ZipFile(zip_path) as archive:
+        plan = []
+        for info in archive.infolist():
+            parts = _entry_parts(info.filename)
+            if _is_symlink(info):
+                raise UnsafeArchiveError("archive entry is a symbolic link: {!r}".format(info.filename))
+            destination = os.path.join(target, *parts)
+            resolved = os.path.realpath(destination)
+            if os.path.commonpath([target, resolved]) != target:
+                raise UnsafeArchiveError("archive entry would land outside the target: {!r}".format(info.filename))
+            plan.append((info, destination))
+
+        os.makedirs(target, exist_ok=True)
+        for info, destination in plan:
+            if info.is_dir():
+                os.makedirs(destination, exist_ok=True)
+                continue
+            os.makedirs(os.path.dirname(destination), exist_ok=True)
+            with archive.open(info) as source, open(destination, "wb") as out:
+                while True:
+                    block = source.read(64 * 1024)
+                    if not block:
+                        break
+                    out.write(block)
+            mode = (info.external_attr >> 16) & 0o777 if info.create_system == 3 else 0
+            if mode:
+                os.chmod(destination, mode | 0o600)
+    return target_dir
+
+
+
+
+# --------------------------------------------------------------------------
+# Look
+# --------------------------------------------------------------------------
+
+# A dark compositing-application look: neutral greys, one cool accent.
+PALETTE = {
+    "@WINDOW@": "#2d2d2d",
+    "@PANEL@": "#262626",
+    "@BASE@": "#1c1c1c",
+    "@RAISED@": "#3a3a3a",
+    "@BUTTON@": "#444444",
+    "@BUTTON_HOVER@": "#505050",
+    "@BUTTON_PRESSED@": "#2a2a2a",
+    "@BORDER@": "#161616",
+    "@DIVIDER@": "#3f3f3f",
+    "@TEXT@": "#d8d8d8",
+    "@TEXT_BRIGHT@": "#f2f2f2",
+    "@TEXT_DIM@": "#9b9b9b",
+    "@TEXT_GREY@": "#767676",
+    "@ACCENT@": "#2e9fd8",
+    "@ACCENT_HOVER@": "#4bb3e8",
+    "@ACCENT_PRESSED@": "#2384b6",
+    "@ACCENT_TEXT@": "#0f1a21",
+    "@OK@": "#6fbf73",
+}
+
+_STYLE_TEMPLATE = """
+QWidget {
+    background-color: @WINDOW@;
+    color: @TEXT@;
+    font-family: "DejaVu Sans", "Segoe UI", "Helvetica Neue", Arial, sans-serif;
+    font-size: 12px;
+    selection-background-color: @ACCENT@;
+    selection-color: @ACCENT_TEXT@;
+}
+QLabel { background-color: transparent; }
+QToolTip {
+    background-color: @BASE@;
+    color: @TEXT_BRIGHT@;
+    border: 1px solid @ACCENT@;
+    padding: 4px 6px;
+}
+QGroupBox {
+    border: 1px solid @BORDER@;
+    border-radius: 3px;
+    margin-top: 2px;
+    padding: 6px;
+}
+
+QTabWidget::pane {
+    border: 1px solid @BORDER@;
+    border-radius: 3px;
+    top: -1px;
+}
+QTabBar::tab {
+    background-color: @PANEL@;
+    color: @TEXT_DIM@;
+    border: 1px solid @BORDER@;
+    border-bottom: none;
+    border-top-left-radius: 3px;
+    border-top-right-radius: 3px;
+    padding: 7px 20px;
+    margin-right: 2px;
+}
+QTabBar::tab:selected {
+    background-color: @RAISED@;
+    color: @TEXT_BRIGHT@;
+    border-top: 2px solid @ACCENT@;
+}
+QTabBar::tab:hover:!selected { background-color: #333333; color: @TEXT@; }
+
+QPushButton {
+    background-color: @BUTTON@;
+    color: @TEXT@;
+    border: 1px solid @BORDER@;
+    border-radius: 3px;
+    padding: 5px 14px;
+    min-height: 18px;
+}
+QPushButton:hover { background-color: @BUTTON_HOVER@; color: @TEXT_BRIGHT@; }
+QPushButton:pressed { background-color: @BUTTON_PRESSED@; }
+QPushButton:focus { border: 1px solid @ACCENT_PRESSED@; }
+QPushButton:disabled { background-color: #363636; color: #666666; }
+
+QLineEdit, QTextEdit, QPlainTextEdit {
+    background-color: @BASE@;
+    color: @TEXT@;
+    border: 1px solid @BORDER@;
+    border-radius: 2px;
+    padding: 3px 5px;
+}
+QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 1px solid @ACCENT@; }
+QLineEdit:read-only { background-color: @PANEL@; color: @TEXT_DIM@; }
+
+QCheckBox { background-color: transparent; spacing: 6px; }
+QCheckBox::indicator {
+    width: 14px;
+    height: 14px;
+    background-color: @BASE@;
+    border: 1px solid #4a4a4a;
+    border-radius: 2px;
+}
+QCheckBox::indicator:hover { border: 1px solid @ACCENT@; }
+QCheckBox::indicator:checked { background-color: @ACCENT@; border: 1px solid @ACCENT_PRESSED@; }
+QCheckBox:disabled { color: #5c5c5c; }
+QCheckBox::indicator:disabled { background-color: #303030; border: 1px solid #383838; }
+
+QTableWidget, QTableView, QListView {
+    background-color: @WINDOW@;
+    alternate-background-color: #303030;
+    gridline-color: @BORDER@;
+    border: 1px solid @BORDER@;
+}
+QTableView::item:selected, QListView::item:selected { background-color: #2b4a5c; color: @TEXT_BRIGHT@; }
+QHeaderView { background-color: @RAISED@; }
+QHeaderView::section {
+    background-color: @RAISED@;
+    color: @TEXT_DIM@;
+    border: none;
+    border-right: 1px solid @BORDER@;
+    border-bottom: 1px solid @BORDER@;
+    padding: 5px 8px;
+    font-weight: bold;
+}
+QTableCornerButton::section { background-color: @RAISED@; border: none; }
+
+QScrollBar:vertical { background-color: @PANEL@; width: 12px; margin: 0; }
+QScrollBar:horizontal { background-color: @PANEL@; height: 12px; margin: 0; }
+QScrollBar::handle:vertical { background-color: #4d4d4d; min-height: 28px; border-radius: 4px; margin: 2px; }
+QScrollBar::handle:horizontal { background-color: #4d4d4d; min-width: 28px; border-radius: 4px; margin: 2px; }
+QScrollBar::handle:vertical:hover, QScrollBar::handle:horizontal:hover { background-color: #5f5f5f; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+
+QProgressBar {
+    background-color: @BASE@;
+    border: 1px solid @BORDER@;
+    border-radius: 3px;
+    color: @TEXT@;
+    text-align: center;
+}
+QProgressBar::chunk { background-color: @ACCENT@; border-radius: 2px; }
+
+QMessageBox { background-color: @WINDOW@; }
+QMessageBox QLabel { color: @TEXT@; min-width: 260px; }
+QDialog { background-color: @WINDOW@; }
+
+/* Call to action: install, update, visit the website. */
+QPushButton#actionButton, QPushButton[actionButton="true"] {
+    background-color: @ACCENT@;
+    color: @ACCENT_TEXT@;
+    border: 1px solid @ACCENT_PRESSED@;
+    font-weight: bold;
+}
+QPushButton#actionButton:hover, QPushButton[actionButton="true"]:hover { background-color: @ACCENT_HOVER@; }
+QPushButton#actionButton:pressed, QPushButton[actionButton="true"]:pressed { background-color: @ACCENT_PRESSED@; }
+QPushButton#actionButton_disabled {
+    background-color: #353535;
+    color: @TEXT_GREY@;
+    border: 1px solid #2a2a2a;
+    font-weight: bold;
+}
+
+/* The tool search field above the catalogue. */
+QLineEdit#search {
+    font-size: 13px;
+    padding: 6px 10px;
+    border-radius: 4px;
+    border: 1px solid #3c3c3c;
+}
+QLineEdit#search:focus { border: 1px solid @ACCENT@; }
+
+/* Proxy fields on the Settings tab. */
+#input_search { min-width: 140px; padding: 4px 6px; }
+
+/* Filler under the settings while the log view is hidden. */
+#stretch { background-color: transparent; border: none; }
+
+/* Tool detail page. */
+#tool_info {
+    background-color: @PANEL@;
+    border: none;
+    color: @TEXT@;
+    font-size: 13px;
+    padding: 8px;
+}
+#info_installed {
+    color: @OK@;
+    font-weight: bold;
+    border: 1px solid #3d5c3f;
+    border-radius: 3px;
+    padding: 5px 10px;
+}
+#line {
+    background-color: @BORDER@;
+    border-bottom: 1px solid @DIVIDER@;
+    min-height: 2px;
+    max-height: 2px;
+}
+
+/* Update pop-up. */
+QWidget#Notification_Window { background-color: #262626; border: 1px solid @ACCENT@; }
+QPushButton#not_x {
+    background-color: transparent;
+    border: none;
+    color: @TEXT_DIM@;
+    font-weight: bold;
+    padding: 0 4px;
+    min-height: 0;
+}
+QPushButton#not_x:hover { color: @ACCENT@; }
+#blue { color: @ACCENT@; }
+#UpdateNotificationLogo { background-color: transparent; padding: 4px; }
+
+QDialog#DownloadToolChooser { background-color: @WINDOW@; }
+
+/* Values of the dynamic property "style". */
+*[style="transparent"] { background-color: transparent; border: none; }
+QLabel[style="settings_label"] { color: @TEXT_DIM@; font-weight: bold; min-width: 90px; }
+QPushButton[style="medium_push"] { min-width: 110px; padding: 4px 12px; }
+QLabel[style="grey"] { color: @TEXT_GREY@; font-style: italic; }
+QWidget[style="blog_wrapper"] {
+    background-color: @PANEL@;
+    border: 1px solid @BORDER@;
+    border-left: 3px solid @ACCENT@;
+    border-radius: 3px;
+    margin: 4px;
+}
+QLabel[style="blog_entry_title"] { color: @TEXT_BRIGHT@; font-size: 15px; font-weight: bold; }
+QLabel[style="blog_date"] { color: @TEXT_GREY@; }
+QTextEdit[style="blog_entry_body"] { background-color: @PANEL@; border: none; color: @TEXT@; }
+QPushButton[style="blog_entry_browse"] {
+    background-color: transparent;
+    color: @ACCENT@;
+    border: 1px solid @ACCENT_PRESSED@;
+    padding: 4px 12px;
+}
+QPushButton[style="blog_entry_browse"]:hover { background-color: #233a47; color: @ACCENT_HOVER@; }
+"""
+
+
+def _build_style_sheet():
+    sheet = _STYLE_TEMPLATE
+    for token, colour in PALETTE.items():
+        sheet = sheet.replace(token, colour)
+    return sheet.strip() + "\n"
+
+
+STYLE_SHEET = _build_style_sheet()
