@@ -31,7 +31,8 @@ Catalogue catalogue_from_python(pyb::handle data) {
 }  // namespace
 
 void bind_toklor(pyb::module_& m) {
-    PyClass(m, "Toklor", qt_widgets("QWidget"), &Toklor::staticMetaObject)
+    PyClass toklor(m, "Toklor", qt_widgets("QWidget"), &Toklor::staticMetaObject);
+    toklor
         .signal("sig_action_listener")
         .signal("sig_update_download_status")
         .signal("sig_exec_post_update")
@@ -71,8 +72,11 @@ void bind_toklor(pyb::module_& m) {
         .member("tools_load_changed", [](Toklor& t) { return t.tools_load_changed; },
                 [](Toklor& t, bool v) { t.tools_load_changed = v; })
         .member("master_table", [](Toklor& t) { return t.master_table; })
-        .member("file_update_loader", [](Toklor& t) { return t.file_update_loader; })
-        .done();
+        .member("file_update_loader", [](Toklor& t) { return t.file_update_loader; });
+    bind_toklor_install(toklor);
+    bind_toklor_installed(toklor);
+    bind_toklor_settings(toklor);
+    toklor.done();
 }
 
 }  // namespace toklo::py

@@ -11,6 +11,11 @@ void bind_constants(pyb::module_& m);
 void bind_functions(pyb::module_& m);
 
 void bind_toklor(pyb::module_& m);
+// The main window's methods of other subsystems, each in the binder file of its subsystem.
+class PyClass;
+void bind_toklor_install(PyClass& toklor);    // downloads and updates
+void bind_toklor_installed(PyClass& toklor);  // installed tools and uninstall
+void bind_toklor_settings(PyClass& toklor);   // blog, settings, feedback
 void bind_frameless_window(pyb::module_& m);
 void bind_file_loader(pyb::module_& m);
 

@@ -10,7 +10,9 @@
 
 namespace py = toklo::py;
 
-PYBIND11_MODULE(TOKLO_MODULE_NAME, m) {
+namespace {
+
+void load(pybind11::module_& m) {
     py::bind_outside_modules();
     py::install_platform();
     py::bind_errors(m);
@@ -36,4 +38,30 @@ PYBIND11_MODULE(TOKLO_MODULE_NAME, m) {
     py::bind_frameless_window(m);
     py::declare_pending(m, "ChangelogWindow", m.attr("FramelessWindow"));
     py::bind_file_loader(m);
+}
+
+PyModuleDef definition;
+
+}  // namespace
+
+#define TOKLO_JOIN_(a, b) a##b
+#define TOKLO_JOIN(a, b) TOKLO_JOIN_(a, b)
+
+// Written out instead of PYBIND11_MODULE so that a failed load raises the error that stopped it
+// (an ImportError naming what is missing, with the original error as its cause) rather than a
+// generic "initialization failed".
+extern "C" PYBIND11_EXPORT PyObject* TOKLO_JOIN(PyInit_, TOKLO_MODULE_NAME)() {
+    PYBIND11_CHECK_PYTHON_VERSION
+    PYBIND11_ENSURE_INTERNALS_READY
+    auto m = pybind11::module_::create_extension_module(PYBIND11_TOSTRING(TOKLO_MODULE_NAME), nullptr,
+                                                        &definition);
+    try {
+        load(m);
+        return m.release().ptr();
+    } catch (pybind11::error_already_set& e) {
+        e.restore();
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_ImportError, e.what());
+    }
+    return nullptr;
 }

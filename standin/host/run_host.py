@@ -22,7 +22,8 @@ HOST_DIR = os.path.dirname(os.path.abspath(__file__))
 STANDIN_DIR = os.path.dirname(HOST_DIR)
 REPO_DIR = os.path.dirname(STANDIN_DIR)
 
-DEMO_TOOLS = ("ColorMatch_v1.4.2", "EdgeExtend_v2.0.1", "GrainLab_v1.1.0")
+# Installed tools of a new demo tree: tools of the sample catalogue, two of them behind its newest.
+DEMO_TOOLS = ("Keyvane_v1.1", "Camjolt_v1.9", "Edgeweave_v1.0")
 
 
 def parse_args(argv):

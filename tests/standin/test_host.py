@@ -58,7 +58,7 @@ def test_host_starts_the_module_in_a_fresh_product_and_saves_screenshots(tmp_pat
     result = run_host(tmp_path, FULL_MODULE)
     assert result.returncode == 0, result.stderr
     tree = product.open_product(str(tmp_path / "product"))
-    assert "init: ['{}/ColorMatch_v1.4.2'".format(tree.tools_dir) in result.stdout
+    assert "init: [" in result.stdout and "'{}/Keyvane_v1.1'".format(tree.tools_dir) in result.stdout
     assert os.listdir(tmp_path / "shots") == ["01_Toklor.png"]
 
 

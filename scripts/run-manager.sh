@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs the manager as Nuke would, against the sample web service on loopback.
+#
+#   scripts/run-manager.sh [--offscreen SECONDS]
+#
+# Builds, starts the stand-in of the maker's web service on localhost:47443 (HTTPS with a CA made
+# for this run, and plain HTTP), and starts the stand-in host, which imports the module and calls
+# init() and then load(), as Nuke's init.py and menu entry do. The product tree (installed
+# tools, settings, log) lives in build/demo-product and is kept between runs.
+#
+# Without a display, or with --offscreen SECONDS, it runs on Qt's offscreen platform, saves a
+# picture of every window after SECONDS (default 8) in build/screenshots/ and quits.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+PYTHON=/usr/bin/python3
+state=build/demo
+mkdir -p "$state"
+
+"$PYTHON" -m standin.webservice --host localhost --port 47443 --cert-dir "$state/certs" &
+web=$!
+trap 'kill $web 2>/dev/null || true' EXIT
+for _ in $(seq 100); do [[ -s "$state/certs/ca.pem" ]] && break; sleep 0.1; done
+
+export SSL_CERT_FILE=$PWD/$state/certs/ca.pem
+# A route answer cannot carry the port the stand-in listens on, so the endpoint is preset, as a
+# user's environment may preset it.
+export MORVEK_ROUTE=https://localhost:47443/action.php
+
+host=("$PYTHON" standin/host/run_host.py --module-dir build/module --product build/demo-product)
+if [[ "${1:-}" == "--offscreen" || -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  seconds=${2:-8}
+  rm -rf build/screenshots
+  echo "run-manager: no display wanted; saving screenshots to build/screenshots after ${seconds}s"
+  QT_QPA_PLATFORM=offscreen "${host[@]}" --screenshot-dir build/screenshots --quit-after "$seconds"
+else
+  "${host[@]}"
+fi

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Sets up a machine for building and testing, then builds.
+#
+#   scripts/setup.sh [--qt6]
+#
+# Installs the Debian packages that are missing (apt-get only), configures the build in build/
+# (Qt 5, the plug-in module, the C++ tests) with the maker's web hosts on loopback, where the
+# stand-in web service listens, and builds it. With --qt6 it also builds the core library and
+# the C++ tests against Qt 6 in build-qt6/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  cmake ninja-build g++ clang curl
+  qtbase5-dev qt6-base-dev
+  python3-dev pybind11-dev libshiboken2-dev
+  python3-pyside2.qtcore python3-pyside2.qtgui python3-pyside2.qtwidgets python3-pyside2.qttest
+  python3-pytest python3-pytestqt python3-trustme
+  libcurl4-openssl-dev libpugixml-dev libgtest-dev libgmock-dev
+  xvfb
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  if [[ $(id -u) -eq 0 ]]; then sudo=(); else sudo=(sudo); fi
+  "${sudo[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The demo and the tests run against the stand-in web service on loopback.
+LOOPBACK=(-DTOKLO_WEB_HOST=localhost:47443 -DTOKLO_LEGACY_HOST=localhost:47443
+          -DTOKLO_HOME_PAGE=http://localhost:47443)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LOOPBACK[@]}" >/dev/null
+ninja -C build
+
+if [[ "${1:-}" == "--qt6" ]]; then
+  cmake -S . -B build-qt6 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOKLO_QT6=ON "${LOOPBACK[@]}" >/dev/null
+  ninja -C build-qt6
+fi

@@ -1,0 +1,141 @@
+"""Shared fixtures of the module's Python tests.
+
+The module is imported once per test process, on the offscreen platform, with the stand-in
+platform (standin/) in place of Nuke and the product. Each test gets a fresh product tree that
+the already imported stand-in package is pointed at, a clean environment, and the stand-in of
+the maker's web service listening where the build's web host setting says (localhost:47443).
+"""
+import os
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+HOST_DIR = os.path.join(REPO, "standin", "host")
+# The folder holding the built module; the test command passes it, a plain run takes build/.
+MODULE_DIR = os.path.abspath(os.environ.get("TOKLO_TEST_MODULE_DIR", os.path.join(REPO, "build", "module")))
+for folder in (MODULE_DIR, HOST_DIR, REPO):
+    if folder not in sys.path:
+        sys.path.insert(0, folder)
+
+from standin import product as standin_product  # noqa: E402
+
+WEB_HOST = "localhost"
+WEB_PORT = 47443
+ACTION_URL = "https://{}:{}/action.php".format(WEB_HOST, WEB_PORT)
+
+# Variables the module or the stand-in platform reads; every test starts without them.
+ENVIRONMENT = ("MORVEK_ROUTE", "MORVEK_USE_LEGACY_API", "MORVEK_NO_WEB", "MORVEK_SEND_STATISTICS",
+               "MORVEK_SHOW_WINDOWBAR", "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+               "no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY")
+
+
+@pytest.fixture(scope="session")
+def ca():
+    import trustme
+    return trustme.CA()
+
+
+@pytest.fixture(scope="session")
+def ca_file(ca, tmp_path_factory):
+    """The test CA, trusted by the whole test process (OpenSSL, Python and the module)."""
+    path = str(tmp_path_factory.mktemp("ca") / "ca.pem")
+    ca.cert_pem.write_to_path(path)
+    os.environ["SSL_CERT_FILE"] = path
+    return path
+
+
+@pytest.fixture(scope="session")
+def session_tree(tmp_path_factory):
+    tree = standin_product.make_product(str(tmp_path_factory.mktemp("session-product")))
+    standin_product.use_product(tree)
+    return tree
+
+
+@pytest.fixture(scope="session")
+def toklo_l(session_tree, qapp, ca_file):
+    import toklo_l as module
+    return module
+
+
+@pytest.fixture(scope="session")
+def web_service(ca, ca_file):
+    from standin.webservice import WebService
+    with WebService(WEB_HOST, WEB_PORT, mode="both", ca=ca) as service:
+        yield service
+
+
+def _close_windows(qapp):
+    from PySide2 import QtCore
+    for widget in qapp.topLevelWidgets():
+        widget.close()
+    QtCore.QCoreApplication.sendPostedEvents(None, QtCore.QEvent.DeferredDelete)
+    qapp.processEvents()
+
+
+@pytest.fixture
+def make_tree(toklo_l, tmp_path, monkeypatch, qapp):
+    """Build product trees under tmp_path; the last one built is the one in use."""
+    for name in ENVIRONMENT:
+        monkeypatch.delenv(name, raising=False)
+    import nuke
+    import toklo.helper
+    import toklo.video
+    nuke.reset()
+    toklo.helper.record_message_boxes(True)
+    del toklo.helper.MESSAGE_BOXES[:]
+    del toklo.video.CALLS[:]
+    toklo_l.STATISTICS_SENT = False
+    count = [0]
+
+    def make(**options):
+        count[0] += 1
+        tree = standin_product.make_product(str(tmp_path / "product{}".format(count[0])), **options)
+        standin_product.use_product(tree)
+        return tree
+
+    yield make
+    _close_windows(qapp)
+    del toklo.helper.MESSAGE_BOXES[:]
+
+
+@pytest.fixture
+def tree(make_tree):
+    """A fresh product tree, online, with the endpoint of the stand-in web service preset."""
+    return make_tree()
+
+
+@pytest.fixture
+def web(web_service, tree, monkeypatch):
+    """The stand-in web service, reset, with MORVEK_ROUTE preset to its action endpoint (a route
+    answer cannot carry the port the service listens on)."""
+    web_service.reset()
+    monkeypatch.setenv("MORVEK_ROUTE", ACTION_URL)
+    yield web_service
+    web_service.reset()
+
+
+@pytest.fixture
+def helper(tree):
+    import toklo.helper
+    return toklo.helper
+
+
+@pytest.fixture
+def run_child(tree, ca_file):
+    """Runs Python code in a child process that uses the test's product tree, with a time-out,
+    so that a crash or a deadlock fails the test instead of ending or stopping the run."""
+
+    def run(code, timeout=60, env=None):
+        child_env = tree.child_env()
+        child_env["PYTHONPATH"] = os.pathsep.join([MODULE_DIR, REPO, child_env["PYTHONPATH"]])
+        child_env["QT_QPA_PLATFORM"] = "offscreen"
+        child_env.update(env or {})
+        return subprocess.run([sys.executable, "-X", "faulthandler", "-c", textwrap.dedent(code)],
+                              env=child_env, capture_output=True, text=True, timeout=timeout)
+
+    return run
