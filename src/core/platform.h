@@ -149,7 +149,14 @@ public:
     virtual void report(const char* where, std::exception_ptr error) noexcept = 0;
 };
 
+// The interpreter that loaded the module (tool logos are looked for first in "cp" + major + minor).
+struct InterpreterVersion {
+    int major = 3;
+    int minor = 0;
+};
+
 struct Platform {
+    InterpreterVersion interpreter;
     NukeHost* nuke = nullptr;
     ProductPackage* product = nullptr;
     SupportModule* helper = nullptr;

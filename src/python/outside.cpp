@@ -314,6 +314,9 @@ void bind_outside_modules() {
 
 void install_platform() {
     Platform& p = platform();
+    pyb::object version = pyb::module_::import("sys").attr("version_info");
+    p.interpreter.major = version.attr("major").cast<int>();
+    p.interpreter.minor = version.attr("minor").cast<int>();
     p.nuke = new PyNuke();
     p.product = new PyProduct();
     p.helper = new PyHelper();

@@ -10,11 +10,19 @@
 
 #include "core/platform.h"
 
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTabWidget;
+class QTableWidget;
 
 namespace toklo {
 
 class FileLoader;
+class ToolDownloadStatus;
+class ToolInformationDetail;
+class ToolTable;
 
 // The tool catalogue as the main window holds it: the list of tool records when the window was
 // built online, nothing (an empty map to Python callers) when it was built offline.
@@ -50,6 +58,29 @@ public:
     // Widgets
     QTabWidget* master_table = nullptr;
     FileLoader* file_update_loader = nullptr;
+
+    // "All tools" tab: the search field, the catalogue table and the detail page.
+    QLineEdit* input_tool_search = nullptr;
+    ToolTable* tool_table = nullptr;
+    ToolInformationDetail* tool_information = nullptr;
+
+    // "Installed tools" tab: the manager's own row, the installed tools, the update progress.
+    QTableWidget* table_toklo = nullptr;
+    QTableWidget* table_installed_tools = nullptr;
+    ToolDownloadStatus* file_update_progress = nullptr;
+    // The logo, name and version labels of the row built last (non-owning).
+    QLabel* label_tool_logo = nullptr;
+    QLabel* label_name = nullptr;
+    QLabel* label_version = nullptr;
+
+    // Installed tools and uninstall (installed/).
+    void load_toklo_install_data();
+    void load_installed_tools();
+    void update_tools_load(QCheckBox* sender_widget);
+    void uninstall_tool(QPushButton* sender_widget);
+
+    // Downloads and updates (install/).
+    void update_tool(const QString& version_data);
 
     // Qt handlers, public so that Python callers reach these overrides under their Qt names.
     void keyPressEvent(QKeyEvent* event) override;
