@@ -73,6 +73,7 @@ void bind_toklor(pyb::module_& m) {
                 [](Toklor& t, bool v) { t.tools_load_changed = v; })
         .member("master_table", [](Toklor& t) { return t.master_table; })
         .member("file_update_loader", [](Toklor& t) { return t.file_update_loader; });
+    bind_toklor_catalogue(toklor);
     bind_toklor_install(toklor);
     bind_toklor_installed(toklor);
     bind_toklor_settings(toklor);

@@ -13,6 +13,7 @@ void bind_functions(pyb::module_& m);
 void bind_toklor(pyb::module_& m);
 // The main window's methods of other subsystems, each in the binder file of its subsystem.
 class PyClass;
+void bind_toklor_catalogue(PyClass& toklor);  // catalogue state and search
 void bind_toklor_install(PyClass& toklor);    // downloads and updates
 void bind_toklor_installed(PyClass& toklor);  // installed tools and uninstall
 void bind_toklor_settings(PyClass& toklor);   // blog, settings, feedback
