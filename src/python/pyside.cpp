@@ -90,13 +90,18 @@ void track(QObject* obj, PyObject* wrapper) {
         QObject::connect(obj, &QObject::destroyed, [obj] { invalidate_wrappers(obj); });
         it = map.insert(obj, {});
     }
-    for (const pyb::object& ref : *it)
-        if (PyWeakref_GetObject(ref.ptr()) == wrapper)
+    QList<pyb::object>& refs = *it;
+    for (int i = refs.size() - 1; i >= 0; --i) {
+        PyObject* referent = PyWeakref_GetObject(refs[i].ptr());
+        if (referent == wrapper)
             return;
+        if (referent == Py_None)
+            refs.removeAt(i);  // a wrapper that Python has let go of
+    }
     PyObject* ref = PyWeakref_NewRef(wrapper, nullptr);
     if (!ref)
         throw pyb::error_already_set();
-    it->append(pyb::reinterpret_steal<pyb::object>(ref));
+    refs.append(pyb::reinterpret_steal<pyb::object>(ref));
 }
 
 PyTypeObject* as_type(pyb::handle cls) {
