@@ -1,0 +1,115 @@
+#include "core/answer_map.h"
+
+#include <QStringList>
+
+#include "core/errors.h"
+
+namespace toklo {
+
+AnswerMap get_keys(const QString& page) {
+    AnswerMap answer;
+    const QStringList lines = page.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line.remove(QLatin1Char('\t'));
+        line.remove(QStringLiteral("<br />"));
+        if (!line.contains(QLatin1Char('@')))
+            continue;
+        const int first = line.indexOf(QLatin1Char(':'));
+        if (first < 0) {
+            fail(ErrorKind::Index,
+                 QStringLiteral("answer line without a value (no \":\"): %1").arg(line.left(200)));
+        }
+        QString name = line.left(first);
+        name.remove(QLatin1Char('@'));
+        const int second = line.indexOf(QLatin1Char(':'), first + 1);
+        const QString value = second < 0 ? line.mid(first + 1) : line.mid(first + 1, second - first - 1);
+        answer.insert(name, value);
+    }
+    return answer;
+}
+
+namespace {
+
+// Decodes UTF-8 into `out` (when given) and returns the offset of the first byte that is not part
+// of valid UTF-8, or -1. Every character is kept, a byte-order mark included.
+qsizetype decode_utf8(const QByteArray& bytes, QString* out) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (out) {
+        out->clear();
+        out->reserve(static_cast<int>(n));
+    }
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            if (out)
+                out->append(QChar(static_cast<char16_t>(c)));
+            ++i;
+            continue;
+        }
+        // The lead byte gives the number of continuation bytes and the allowed range of the first
+        // of them, which rules out over-long forms, surrogates and code points above U+10FFFF.
+        int more = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        char32_t code = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            code = c & 0x0F;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            code = c & 0x07;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return i;
+        }
+        if (i + more >= n)  // cut off by the end
+            return i;
+        if (s[i + 1] < lo || s[i + 1] > hi)
+            return i;
+        for (int k = 1; k <= more; ++k) {
+            if (s[i + k] < 0x80 || s[i + k] > 0xBF)
+                return i;
+            code = (code << 6) | (s[i + k] & 0x3F);
+        }
+        if (out) {
+            if (code >= 0x10000) {
+                out->append(QChar(QChar::highSurrogate(code)));
+                out->append(QChar(QChar::lowSurrogate(code)));
+            } else {
+                out->append(QChar(static_cast<char16_t>(code)));
+            }
+        }
+        i += more + 1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+qsizetype first_invalid_utf8(const QByteArray& bytes) { return decode_utf8(bytes, nullptr); }
+
+QString decode_answer(const QByteArray& body, const QString& source) {
+    QString text;
+    const qsizetype bad = decode_utf8(body, &text);
+    if (bad >= 0) {
+        fail(ErrorKind::Unicode,
+             QStringLiteral("the answer of %1 is not valid UTF-8 (byte 0x%2 at offset %3)")
+                 .arg(source)
+                 .arg(static_cast<unsigned char>(body.at(static_cast<int>(bad))), 2, 16, QLatin1Char('0'))
+                 .arg(bad));
+    }
+    return text;
+}
+
+}  // namespace toklo

@@ -1,0 +1,50 @@
+#pragma once
+// The tool catalogue (tool records) and the version list of the web service.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "core/web_client.h"
+
+namespace toklo {
+
+// A tool record: the text of one tool of the catalogue, fields "@" + key + ":" + value.
+using ToolRecord = QString;
+
+// Cuts the catalogue answer into tool records: line feeds, then carriage returns removed, cut at
+// every "</tool>", pieces that are exactly empty dropped; the rest in the order of the answer.
+QStringList split_catalogue(const QString& answer);
+
+// Fetches the catalogue ("load_tools_data", as raw text) and cuts it into tool records.
+inline QStringList get_tools_data() {
+    return split_catalogue(request_text({{QStringLiteral("a"), QStringLiteral("load_tools_data")}}));
+}
+
+// One field of a tool record: the value of the one "@"-segment holding keyword + ":", or "" when no
+// segment or more than one holds it.
+QString extract_tool_data(const QString& tooldata, const QString& keyword);
+
+// One entry of the version list: a tool's name and its versions, the newest last.
+struct VersionEntry {
+    QString name;
+    QStringList versions;
+    QString newest() const { return versions.isEmpty() ? QString() : versions.last(); }
+};
+
+// The entries of a version list (the answer value versions_all_tools): entries separated by "/",
+// each a name, "@" and versions separated by ","; the versions are the text between the first and
+// the second "@". Empty entries, and entries without "@", are passed over; the order is kept.
+QList<VersionEntry> read_version_list(const QString& versions_all_tools);
+
+// The newest version of the entry whose name equals `tool` exactly (the last such entry), or
+// nothing.
+std::optional<QString> newest_version_of(const QString& versions_all_tools, const QString& tool);
+
+// The newest version as read for a name that occurs anywhere in an entry (the last such entry
+// counts): the last ","-part of the text that follows the name's first occurrence, up to a second
+// one, with every "@" removed. Nothing when no entry holds the name, or the name is empty.
+std::optional<QString> newest_version_mentioning(const QString& versions_all_tools, const QString& name);
+
+}  // namespace toklo

@@ -1,0 +1,264 @@
+#include "core/web_client.h"
+
+#include <curl/curl.h>
+
+#include <QUrl>
+#include <QtGlobal>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "core/constants.h"
+#include "core/errors.h"
+#include "core/platform.h"
+
+namespace toklo {
+
+// ---- form body ---------------------------------------------------------------------------------
+
+namespace {
+
+void append_encoded(QByteArray& out, const QString& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = text.toUtf8();
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            out.append(static_cast<char>(c));
+        } else if (c == ' ') {
+            out.append('+');
+        } else {
+            out.append('%');
+            out.append(hex[c >> 4]);
+            out.append(hex[c & 0x0F]);
+        }
+    }
+}
+
+}  // namespace
+
+QByteArray form_body(const Request& data) {
+    QByteArray body;
+    for (const FormPair& pair : data) {
+        if (!body.isEmpty())
+            body.append('&');
+        append_encoded(body, pair.first);
+        body.append('=');
+        append_encoded(body, pair.second);
+    }
+    return body;
+}
+
+// ---- the HTTP client ---------------------------------------------------------------------------
+
+namespace {
+
+// Limits that keep a request from blocking Nuke for long.
+constexpr long CONNECT_TIMEOUT_S = 10;
+constexpr long STALL_TIME_S = 30;  // a transfer below 1 byte/s for this long fails
+constexpr long MAX_REDIRECTS = 10;
+
+ErrorKind kind_of(CURLcode code) {
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return ErrorKind::Timeout;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return ErrorKind::OS;
+    default: return ErrorKind::Connection;
+    }
+}
+
+size_t collect(char* data, size_t size, size_t count, void* target) {
+    static_cast<QByteArray*>(target)->append(data, static_cast<int>(size * count));
+    return size * count;
+}
+
+class CurlTransport final : public Transport {
+public:
+    QByteArray post(const QString& url, const QByteArray& body, const ProxyChoice& proxy) override {
+        static std::once_flag initialised;
+        static CURLcode init_result = CURLE_OK;
+        std::call_once(initialised, [] { init_result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+        if (init_result != CURLE_OK)
+            fail(ErrorKind::Connection, QStringLiteral("the HTTP client cannot start: %1")
+                                            .arg(QString::fromUtf8(curl_easy_strerror(init_result))));
+
+        // One handle per request: no connection, cookie or cache outlives it.
+        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
+        if (!handle)
+            fail(ErrorKind::Connection, QStringLiteral("request to %1 failed: the HTTP client cannot start").arg(url));
+        CURL* h = handle.get();
+
+        curl_slist* raw_headers = nullptr;
+        raw_headers = curl_slist_append(raw_headers, "Content-type: application/x-www-form-urlencoded");
+        raw_headers = curl_slist_append(raw_headers, "Expect:");  // send the body without waiting
+        std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(raw_headers, &curl_slist_free_all);
+
+        const QByteArray address = url.toUtf8();
+        QByteArray answer;
+        char error[CURL_ERROR_SIZE] = {0};
+
+        curl_easy_setopt(h, CURLOPT_URL, address.constData());
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_S);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, STALL_TIME_S);
+
+        // Certificates are always verified, against the process default: the client's own store,
+        // or the file and folder that SSL_CERT_FILE and SSL_CERT_DIR name.
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+        const QByteArray ca_file = qEnvironmentVariable("SSL_CERT_FILE").toLocal8Bit();
+        const QByteArray ca_dir = qEnvironmentVariable("SSL_CERT_DIR").toLocal8Bit();
+        if (!ca_file.isEmpty()) {
+            curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.constData());
+            curl_easy_setopt(h, CURLOPT_PROXY_CAINFO, ca_file.constData());
+        }
+        if (!ca_dir.isEmpty()) {
+            curl_easy_setopt(h, CURLOPT_CAPATH, ca_dir.constData());
+            curl_easy_setopt(h, CURLOPT_PROXY_CAPATH, ca_dir.constData());
+        }
+
+        // Without a choice of ours libcurl follows the environment (http_proxy, https_proxy, ...);
+        // an empty address turns every proxy off, the environment's included.
+        const QByteArray proxy_address = proxy.address.toUtf8();
+        if (!proxy.from_environment)
+            curl_easy_setopt(h, CURLOPT_PROXY, proxy_address.constData());
+
+        const CURLcode result = curl_easy_perform(h);
+        if (result != CURLE_OK) {
+            const QString cause = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(result));
+            fail(kind_of(result), QStringLiteral("request to %1 failed: %2").arg(url, cause));
+        }
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 400)
+            fail(ErrorKind::HttpStatus, QStringLiteral("request to %1 failed: HTTP status %2").arg(url).arg(status));
+        return answer;
+    }
+};
+
+Transport* replacement = nullptr;
+
+DisplayHook& display_hook() {
+    static DisplayHook hook;
+    return hook;
+}
+
+void display(const Request& data, const QString& answer) {
+    if (display_hook()) {
+        display_hook()(data, answer);
+        return;
+    }
+    QStringList pairs;
+    for (const FormPair& pair : data)
+        pairs << QStringLiteral("('%1', '%2')").arg(pair.first, pair.second);
+    const QByteArray text = QStringLiteral("data send:  [%1]\npage content:  %2\n")
+                                .arg(pairs.join(QStringLiteral(", ")), answer)
+                                .toUtf8();
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    std::fflush(stdout);
+}
+
+// A discovered route must be an absolute http or https address with a host.
+void check_route(const QString& route, const QString& source) {
+    const QUrl url(route, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty()) {
+        fail(ErrorKind::OS,
+             QStringLiteral("route discovery at %1 named an address that cannot serve requests: %2").arg(source, route));
+    }
+}
+
+}  // namespace
+
+Transport& transport() {
+    static CurlTransport curl;
+    return replacement ? *replacement : curl;
+}
+
+Transport* set_transport(Transport* t) {
+    Transport* previous = replacement;
+    replacement = t;
+    return previous;
+}
+
+DisplayHook set_display_hook(DisplayHook hook) {
+    DisplayHook previous = std::move(display_hook());
+    display_hook() = std::move(hook);
+    return previous;
+}
+
+// ---- requests ----------------------------------------------------------------------------------
+
+QString get_route() {
+    const Request route_request{{QStringLiteral("a"), QStringLiteral("route")}};
+    const QByteArray body = form_body(route_request);
+    const QStringList addresses = ROUTES();
+    for (int i = 0; i < addresses.size(); ++i) {
+        const QString& address = addresses[i];
+        try {
+            // Discovery goes out as the process environment says; it installs no proxy.
+            const AnswerMap answer = get_keys(decode_answer(transport().post(address, body, ProxyChoice{}), address));
+            for (const char* key : {"protocol", "uri"})
+                if (!answer.contains(QLatin1String(key)))
+                    fail(ErrorKind::Key,
+                         QStringLiteral("the route answer of %1 has no \"%2\"").arg(address, QLatin1String(key)));
+            const QString route = answer.value(QStringLiteral("protocol")) + QLatin1Char(':') +
+                                  answer.value(QStringLiteral("uri"));
+            check_route(route, address);
+            return route;
+        } catch (const Error&) {
+            if (i + 1 == addresses.size())
+                throw;  // the last address's failure reaches the caller
+        }
+    }
+    fail(ErrorKind::Runtime, QStringLiteral("no route address"));
+}
+
+void set_api_lookup() {
+    if (qEnvironmentVariableIsSet("MORVEK_USE_LEGACY_API"))
+        product().set_env(MORVEK_ROUTE, legacy_endpoint());
+}
+
+QString request_text(const Request& data, bool display_data) {
+    const QByteArray route_name = MORVEK_ROUTE.toLatin1();
+    if (qEnvironmentVariable(route_name.constData()).isEmpty()) {
+        const QString route = get_route();
+        product().set_env(MORVEK_ROUTE, route);
+    }
+    const QString endpoint = qEnvironmentVariable(route_name.constData());
+    const QByteArray body = form_body(data);
+
+    // The proxy is decided afresh for every request; with the proxy off nothing of an earlier
+    // request's proxy stays in force.
+    ProxyChoice proxy;
+    if (helper().use_proxy()) {
+        const QMap<QString, QString> proxies = helper().get_proxy();
+        proxy.from_environment = false;
+        proxy.address = proxies.value(QUrl(endpoint).scheme().toLower());
+    }
+
+    const QString answer = decode_answer(transport().post(endpoint, body, proxy), endpoint);
+    if (display_data)
+        display(data, answer);
+    return answer;
+}
+
+AnswerMap request_to_db(const Request& data, bool display_data) { return get_keys(request_text(data, display_data)); }
+
+}  // namespace toklo
