@@ -2,6 +2,12 @@
 
 #include <QPoint>
 
+#include "core/answer_map.h"
+#include "core/machine_id.h"
+#include "core/statistics.h"
+#include "core/tool_records.h"
+#include "core/version_key.h"
+#include "core/web_client.h"
 #include "python/binders.h"
 #include "python/casters.h"
 #include "window/show.h"
@@ -9,7 +15,124 @@
 
 namespace toklo::py {
 
+namespace {
+
+// A request from Python: an iterable of (name, value) pairs; a name is text, a value text or a
+// whole number (sent as its decimal digits).
+Request request_from_python(pyb::handle data) {
+    Request request;
+    for (pyb::handle item : pyb::iter(data)) {
+        if (!pyb::isinstance<pyb::sequence>(item) || pyb::isinstance<pyb::str>(item) || pyb::len(item) != 2)
+            throw pyb::type_error("request_to_db: data must hold (name, value) pairs");
+        pyb::sequence pair = pyb::reinterpret_borrow<pyb::sequence>(item);
+        pyb::object name = pair[0], value = pair[1];
+        if (!pyb::isinstance<pyb::str>(name))
+            throw pyb::type_error("request_to_db: a name must be text, not " +
+                                  std::string(pyb::str(pyb::type::handle_of(name).attr("__name__"))));
+        QString text;
+        if (pyb::isinstance<pyb::str>(value))
+            text = value.cast<QString>();
+        else if (PyLong_Check(value.ptr()))
+            text = pyb::str(pyb::int_(value)).cast<QString>();
+        else
+            throw pyb::type_error("request_to_db: the value of " + name.cast<std::string>() +
+                                  " must be text or a whole number, not " +
+                                  std::string(pyb::str(pyb::type::handle_of(value).attr("__name__"))));
+        request.append({name.cast<QString>(), text});
+    }
+    return request;
+}
+
+// A Python int of any size from decimal digits without leading zeros ("" is zero), built by
+// arithmetic so that no limit on converting long digit strings applies.
+pyb::object python_int(const QString& digits) {
+    constexpr int chunk = 18;
+    pyb::object value = pyb::int_(0);
+    for (int i = 0; i < digits.size(); i += chunk) {
+        const QString part = digits.mid(i, chunk);
+        long long scale = 1;
+        for (int k = 0; k < part.size(); ++k)
+            scale *= 10;
+        value = value * pyb::int_(scale) + pyb::int_(part.toLongLong());
+    }
+    return value;
+}
+
+// Shows a request and its answer on Python's standard output (display_data).
+void print_exchange(const Request& data, const QString& answer) {
+    pyb::gil_scoped_acquire gil;
+    pyb::list pairs;
+    for (const FormPair& pair : data)
+        pairs.append(pyb::make_tuple(pair.first, pair.second));
+    pyb::object print = pyb::module_::import("builtins").attr("print");
+    print("data send: ", pairs);
+    print("page content: ", answer);
+}
+
+}  // namespace
+
 void bind_functions(pyb::module_& m) {
+    set_display_hook(&print_exchange);
+
+    m.def("set_send_statistic_state", [] { toklo::set_send_statistic_state(); },
+          "Turns the usage statistics off for this run when the settings say so.");
+    m.def("set_api_lookup", [] { toklo::set_api_lookup(); },
+          "Points the endpoint at the legacy endpoint when MORVEK_USE_LEGACY_API is present.");
+    m.def(
+        "get_primary_mid",
+        [](pyb::object mode) {
+            // A mode that is not text matches none of the three forms.
+            const QString m = pyb::isinstance<pyb::str>(mode) ? mode.cast<QString>() : QString();
+            return toklo::get_primary_mid(m);
+        },
+        pyb::arg("mode") = "plain", "The machine identifier: mode \"plain\", \"-\" or \":\".");
+    m.def("get_mac_dotted", [](pyb::args) { return toklo::get_mac_dotted(); },
+          "The machine identifier with \"-\" between the pairs of digits.");
+    m.def(
+        "get_route",
+        [](pyb::args) {
+            pyb::gil_scoped_release release;
+            return toklo::get_route();
+        },
+        "Finds the web service's endpoint through the route addresses; stores nothing.");
+    m.def(
+        "request_to_db",
+        [](pyb::handle data, pyb::object display_data, pyb::object keywords_) -> pyb::object {
+            const Request request = request_from_python(data);
+            const bool display = pyb::bool_(display_data);
+            const bool keywords = pyb::bool_(keywords_);
+            QString answer;
+            {
+                pyb::gil_scoped_release release;
+                answer = toklo::request_text(request, display);
+            }
+            if (keywords)
+                return pyb::cast(toklo::get_keys(answer));
+            return pyb::cast(answer);
+        },
+        pyb::arg("data"), pyb::arg("display_data") = false, pyb::arg("keywords_") = true,
+        "Sends a request to the web service; returns the answer map, or the answer text when keywords_ is false.");
+    m.def("get_keys", [](const QString& page, pyb::args) { return toklo::get_keys(page); },
+          pyb::arg("page"), "Parses an answer text into the answer map.");
+    m.def(
+        "send_statistics",
+        [](const QString& tool) {
+            pyb::gil_scoped_release release;
+            toklo::send_statistics(tool);
+        },
+        pyb::arg("tool"), "Sends the usage statistics for tool, unless they are switched off.");
+    m.def(
+        "loose_version",
+        [](const QString& tool_version_name) {
+            const QStringList parts = toklo::loose_version(tool_version_name).parts();
+            // Text and numbers alternate, so Python's tuple order is the key's order.
+            pyb::tuple key(parts.size());
+            for (int i = 0; i < parts.size(); ++i)
+                key[i] = VersionKey::is_number_part(i) ? python_int(parts[i]) : pyb::cast(parts[i]);
+            return key;
+        },
+        pyb::arg("tool_version_name"), "The natural-order version key of a version text.");
+
     m.def(
         "show",
         [](const QString& show_tab, pyb::object move) -> Toklor* {
@@ -21,6 +144,18 @@ void bind_functions(pyb::module_& m) {
         },
         pyb::arg("show_tab") = "alltools", pyb::arg("move") = pyb::none(),
         "Opens the one main window and returns it.");
+
+    m.def(
+        "get_tools_data",
+        [](pyb::args) {
+            pyb::gil_scoped_release release;
+            return toklo::get_tools_data();
+        },
+        "Fetches the tool catalogue as a list of tool records.");
+    m.def(
+        "extract_tool_data",
+        [](const QString& tooldata, const QString& keyword, pyb::args) { return toklo::extract_tool_data(tooldata, keyword); },
+        pyb::arg("tooldata"), pyb::arg("keyword"), "One field of a tool record, or \"\".");
 }
 
 }  // namespace toklo::py
