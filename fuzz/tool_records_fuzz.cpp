@@ -1,0 +1,38 @@
+// The tool catalogue, the fields of a tool record and the readers of the version list.
+// The input is "key|catalogue" when it holds a "|" (the key is read from every record), else the
+// catalogue alone; it is also read as a version list.
+
+#include <cstdint>
+
+#include "core/tool_records.h"
+#include "fuzz_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString input = fuzz_text(data, size);
+    const int bar = input.indexOf(QLatin1Char('|'));
+    const QString key = bar >= 0 ? input.left(bar) : QStringLiteral("tool_name");
+    const QString text = bar >= 0 ? input.mid(bar + 1) : input;
+
+    const QStringList records = toklo::split_catalogue(text);
+    for (const QString& record : records) {
+        FUZZ_CHECK(!record.isEmpty());
+        FUZZ_CHECK(!record.contains(QLatin1Char('\n')) && !record.contains(QLatin1Char('\r')));
+        FUZZ_CHECK(!record.contains(QStringLiteral("</tool>")));
+        for (const QString& k : {key, QStringLiteral("tool_name"), QStringLiteral("tool_versions")}) {
+            const QString value = toklo::extract_tool_data(record, k);
+            FUZZ_CHECK(!value.contains(QLatin1Char('@')));
+            FUZZ_CHECK(value.isEmpty() || record.contains(k + QLatin1Char(':') + value));
+        }
+    }
+
+    const QList<toklo::VersionEntry> entries = toklo::read_version_list(text);
+    for (const toklo::VersionEntry& entry : entries) {
+        FUZZ_CHECK(!entry.name.contains(QLatin1Char('@')) && !entry.name.contains(QLatin1Char('/')));
+        FUZZ_CHECK(!entry.versions.isEmpty());
+        const std::optional<QString> newest = toklo::newest_version_of(text, entry.name);
+        FUZZ_CHECK(newest.has_value());
+    }
+    const std::optional<QString> mentioned = toklo::newest_version_mentioning(text, key);
+    FUZZ_CHECK(!mentioned || (!mentioned->contains(QLatin1Char('@')) && !mentioned->contains(QLatin1Char(','))));
+    return 0;
+}
