@@ -7,6 +7,23 @@
 #include "core/tool_records.h"
 #include "fuzz_common.h"
 
+namespace {
+
+// The field reader as the rule reads: cut at "@", one matching segment, its text after the pattern
+// up to the pattern's next occurrence.
+QString reference_field(const QString& record, const QString& keyword) {
+    const QString pattern = keyword + QLatin1Char(':');
+    QStringList found;
+    for (const QString& segment : record.split(QLatin1Char('@')))
+        if (segment.contains(pattern))
+            found.append(segment);
+    if (found.size() != 1)
+        return QString();
+    return found[0].split(pattern).value(1);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString input = fuzz_text(data, size);
     const int bar = input.indexOf(QLatin1Char('|'));
@@ -20,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!record.contains(QStringLiteral("</tool>")));
         for (const QString& k : {key, QStringLiteral("tool_name"), QStringLiteral("tool_versions")}) {
             const QString value = toklo::extract_tool_data(record, k);
+            FUZZ_CHECK(value == reference_field(record, k));
             FUZZ_CHECK(!value.contains(QLatin1Char('@')));
             FUZZ_CHECK(value.isEmpty() || record.contains(k + QLatin1Char(':') + value));
         }

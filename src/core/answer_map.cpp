@@ -30,21 +30,17 @@ AnswerMap get_keys(const QString& page) {
 
 namespace {
 
-// Decodes UTF-8 into `out` (when given) and returns the offset of the first byte that is not part
-// of valid UTF-8, or -1. Every character is kept, a byte-order mark included.
-qsizetype decode_utf8(const QByteArray& bytes, QString* out) {
+// The offset of the first byte that is not part of valid UTF-8, or -1; `units` receives the number
+// of UTF-16 code units of the text.
+qsizetype check_utf8(const QByteArray& bytes, qsizetype* units) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
-    if (out) {
-        out->clear();
-        out->reserve(static_cast<int>(n));
-    }
+    qsizetype count = 0;
     qsizetype i = 0;
     while (i < n) {
         const unsigned char c = s[i];
         if (c < 0x80) {
-            if (out)
-                out->append(QChar(static_cast<char16_t>(c)));
+            ++count;
             ++i;
             continue;
         }
@@ -52,20 +48,16 @@ qsizetype decode_utf8(const QByteArray& bytes, QString* out) {
         // of them, which rules out over-long forms, surrogates and code points above U+10FFFF.
         int more = 0;
         unsigned char lo = 0x80, hi = 0xBF;
-        char32_t code = 0;
         if (c >= 0xC2 && c <= 0xDF) {
             more = 1;
-            code = c & 0x1F;
         } else if (c >= 0xE0 && c <= 0xEF) {
             more = 2;
-            code = c & 0x0F;
             if (c == 0xE0)
                 lo = 0xA0;
             else if (c == 0xED)
                 hi = 0x9F;
         } else if (c >= 0xF0 && c <= 0xF4) {
             more = 3;
-            code = c & 0x07;
             if (c == 0xF0)
                 lo = 0x90;
             else if (c == 0xF4)
@@ -77,31 +69,24 @@ qsizetype decode_utf8(const QByteArray& bytes, QString* out) {
             return i;
         if (s[i + 1] < lo || s[i + 1] > hi)
             return i;
-        for (int k = 1; k <= more; ++k) {
+        for (int k = 2; k <= more; ++k)
             if (s[i + k] < 0x80 || s[i + k] > 0xBF)
                 return i;
-            code = (code << 6) | (s[i + k] & 0x3F);
-        }
-        if (out) {
-            if (code >= 0x10000) {
-                out->append(QChar(QChar::highSurrogate(code)));
-                out->append(QChar(QChar::lowSurrogate(code)));
-            } else {
-                out->append(QChar(static_cast<char16_t>(code)));
-            }
-        }
+        count += more == 3 ? 2 : 1;
         i += more + 1;
     }
+    if (units)
+        *units = count;
     return -1;
 }
 
 }  // namespace
 
-qsizetype first_invalid_utf8(const QByteArray& bytes) { return decode_utf8(bytes, nullptr); }
+qsizetype first_invalid_utf8(const QByteArray& bytes) { return check_utf8(bytes, nullptr); }
 
 QString decode_answer(const QByteArray& body, const QString& source) {
-    QString text;
-    const qsizetype bad = decode_utf8(body, &text);
+    qsizetype units = 0;
+    const qsizetype bad = check_utf8(body, &units);
     if (bad >= 0) {
         fail(ErrorKind::Unicode,
              QStringLiteral("the answer of %1 is not valid UTF-8 (byte 0x%2 at offset %3)")
@@ -109,6 +94,10 @@ QString decode_answer(const QByteArray& body, const QString& source) {
                  .arg(static_cast<unsigned char>(body.at(static_cast<int>(bad))), 2, 16, QLatin1Char('0'))
                  .arg(bad));
     }
+    QString text = QString::fromUtf8(body.constData(), static_cast<int>(body.size()));  // NUL bytes included
+    // Qt may drop a byte-order mark at the start; the answer keeps every character.
+    if (text.size() + 1 == units)
+        text.prepend(QChar(0xFEFF));
     return text;
 }
 

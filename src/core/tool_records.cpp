@@ -14,21 +14,25 @@ QStringList split_catalogue(const QString& answer) {
 }
 
 QString extract_tool_data(const QString& tooldata, const QString& keyword) {
+    // The record's "@"-segments are not cut out: each occurrence of the pattern is placed in its
+    // segment by the "@" around it. A pattern holding "@" lies in no segment.
     const QString pattern = keyword + QLatin1Char(':');
-    QString found;
-    int matches = 0;
-    for (const QString& segment : tooldata.split(QLatin1Char('@'))) {
-        if (!segment.contains(pattern))
-            continue;
-        if (++matches > 1)
-            return QString();
-        found = segment;
-    }
-    if (matches != 1)
+    if (pattern.contains(QLatin1Char('@')))
         return QString();
-    const int start = found.indexOf(pattern) + pattern.size();
-    const int end = found.indexOf(pattern, start);
-    return end < 0 ? found.mid(start) : found.mid(start, end - start);
+    int value_start = -1, segment_end = -1;
+    for (int pos = tooldata.indexOf(pattern); pos >= 0;) {
+        if (value_start >= 0)
+            return QString();  // a second segment holds the pattern
+        const int next_at = tooldata.indexOf(QLatin1Char('@'), pos);
+        segment_end = next_at < 0 ? tooldata.size() : next_at;
+        value_start = pos + pattern.size();
+        pos = next_at < 0 ? -1 : tooldata.indexOf(pattern, next_at + 1);
+    }
+    if (value_start < 0)
+        return QString();
+    const int second = tooldata.indexOf(pattern, value_start);
+    const int value_end = second >= 0 && second < segment_end ? second : segment_end;
+    return tooldata.mid(value_start, value_end - value_start);
 }
 
 QList<VersionEntry> read_version_list(const QString& versions_all_tools) {

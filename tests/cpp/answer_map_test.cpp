@@ -72,6 +72,7 @@ TEST(DecodeAnswer, KeepsEveryCharacterAndNamesTheSourceOnFailure) {
     const QByteArray bom_twice = "\xef\xbb\xbf\xef\xbb\xbfx\r\n\xf0\x9f\x98\x80";
     const QString expected = QString(QChar(0xFEFF)) + QChar(0xFEFF) + "x\r\n" + QChar(0xD83D) + QChar(0xDE00);
     EXPECT_EQ(decode_answer(bom_twice, "u"), expected);
+    EXPECT_EQ(decode_answer(QByteArray("a\0b", 3), "u"), QString(QStringLiteral("a")) + QChar(0) + "b");
     try {
         decode_answer("ok\xff", "https://host/action.php");
         FAIL();
