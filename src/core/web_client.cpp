@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <QLibrary>
 #include <QUrl>
 #include <QtGlobal>
 #include <cstdio>
@@ -68,6 +69,60 @@ ErrorKind kind_of(CURLcode code) {
     }
 }
 
+// libcurl, loaded at the first request: loading the module must not load it, since libcurl and the
+// TLS libraries it brings read environment variables when they are loaded.
+struct CurlApi {
+    CURLcode (*global_init)(long flags);
+    CURL* (*easy_init)();
+    CURLcode (*easy_setopt)(CURL* handle, CURLoption option, ...);
+    CURLcode (*easy_perform)(CURL* handle);
+    CURLcode (*easy_getinfo)(CURL* handle, CURLINFO info, ...);
+    void (*easy_cleanup)(CURL* handle);
+    const char* (*easy_strerror)(CURLcode code);
+    curl_slist* (*slist_append)(curl_slist* list, const char* text);
+    void (*slist_free_all)(curl_slist* list);
+};
+
+const CurlApi& curl_api() {
+    static CurlApi api{};
+    static QString problem;
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        static QLibrary library(QStringLiteral("curl"), 4);  // never unloaded
+        if (!library.load()) {
+            problem = library.errorString();
+            return;
+        }
+        bool complete = true;
+        auto resolve = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+            complete = complete && function;
+        };
+        resolve(api.global_init, "curl_global_init");
+        resolve(api.easy_init, "curl_easy_init");
+        resolve(api.easy_setopt, "curl_easy_setopt");
+        resolve(api.easy_perform, "curl_easy_perform");
+        resolve(api.easy_getinfo, "curl_easy_getinfo");
+        resolve(api.easy_cleanup, "curl_easy_cleanup");
+        resolve(api.easy_strerror, "curl_easy_strerror");
+        resolve(api.slist_append, "curl_slist_append");
+        resolve(api.slist_free_all, "curl_slist_free_all");
+        if (!complete) {
+            problem = QStringLiteral("libcurl lacks a function it needs");
+            api = CurlApi{};
+            return;
+        }
+        const CURLcode init = api.global_init(CURL_GLOBAL_DEFAULT);
+        if (init != CURLE_OK) {
+            problem = QString::fromUtf8(api.easy_strerror(init));
+            api = CurlApi{};
+        }
+    });
+    if (!api.easy_init)
+        fail(ErrorKind::Connection, QStringLiteral("the HTTP client cannot start: %1").arg(problem));
+    return api;
+}
+
 size_t collect(char* data, size_t size, size_t count, void* target) {
     static_cast<QByteArray*>(target)->append(data, static_cast<int>(size * count));
     return size * count;
@@ -76,75 +131,70 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
 class CurlTransport final : public Transport {
 public:
     QByteArray post(const QString& url, const QByteArray& body, const ProxyChoice& proxy) override {
-        static std::once_flag initialised;
-        static CURLcode init_result = CURLE_OK;
-        std::call_once(initialised, [] { init_result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-        if (init_result != CURLE_OK)
-            fail(ErrorKind::Connection, QStringLiteral("the HTTP client cannot start: %1")
-                                            .arg(QString::fromUtf8(curl_easy_strerror(init_result))));
+        const CurlApi& api = curl_api();
 
         // One handle per request: no connection, cookie or cache outlives it.
-        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
+        std::unique_ptr<CURL, void (*)(CURL*)> handle(api.easy_init(), api.easy_cleanup);
         if (!handle)
             fail(ErrorKind::Connection, QStringLiteral("request to %1 failed: the HTTP client cannot start").arg(url));
         CURL* h = handle.get();
 
         curl_slist* raw_headers = nullptr;
-        raw_headers = curl_slist_append(raw_headers, "Content-type: application/x-www-form-urlencoded");
-        raw_headers = curl_slist_append(raw_headers, "Expect:");  // send the body without waiting
-        std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(raw_headers, &curl_slist_free_all);
+        raw_headers = api.slist_append(raw_headers, "Content-type: application/x-www-form-urlencoded");
+        raw_headers = api.slist_append(raw_headers, "Expect:");  // send the body without waiting
+        std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(raw_headers, api.slist_free_all);
 
         const QByteArray address = url.toUtf8();
         QByteArray answer;
         char error[CURL_ERROR_SIZE] = {0};
 
-        curl_easy_setopt(h, CURLOPT_URL, address.constData());
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_S);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, STALL_TIME_S);
+        api.easy_setopt(h, CURLOPT_URL, address.constData());
+        api.easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+        api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        api.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        api.easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+        api.easy_setopt(h, CURLOPT_POST, 1L);
+        api.easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
+        api.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        api.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+        api.easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
+        api.easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+        api.easy_setopt(h, CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_S);
+        api.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        api.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, STALL_TIME_S);
 
         // Certificates are always verified, against the process default: the client's own store,
         // or the file and folder that SSL_CERT_FILE and SSL_CERT_DIR name.
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+        api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        api.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        api.easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+        api.easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
         const QByteArray ca_file = qEnvironmentVariable("SSL_CERT_FILE").toLocal8Bit();
         const QByteArray ca_dir = qEnvironmentVariable("SSL_CERT_DIR").toLocal8Bit();
         if (!ca_file.isEmpty()) {
-            curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.constData());
-            curl_easy_setopt(h, CURLOPT_PROXY_CAINFO, ca_file.constData());
+            api.easy_setopt(h, CURLOPT_CAINFO, ca_file.constData());
+            api.easy_setopt(h, CURLOPT_PROXY_CAINFO, ca_file.constData());
         }
         if (!ca_dir.isEmpty()) {
-            curl_easy_setopt(h, CURLOPT_CAPATH, ca_dir.constData());
-            curl_easy_setopt(h, CURLOPT_PROXY_CAPATH, ca_dir.constData());
+            api.easy_setopt(h, CURLOPT_CAPATH, ca_dir.constData());
+            api.easy_setopt(h, CURLOPT_PROXY_CAPATH, ca_dir.constData());
         }
 
         // Without a choice of ours libcurl follows the environment (http_proxy, https_proxy, ...);
         // an empty address turns every proxy off, the environment's included.
         const QByteArray proxy_address = proxy.address.toUtf8();
         if (!proxy.from_environment)
-            curl_easy_setopt(h, CURLOPT_PROXY, proxy_address.constData());
+            api.easy_setopt(h, CURLOPT_PROXY, proxy_address.constData());
 
-        const CURLcode result = curl_easy_perform(h);
+        const CURLcode result = api.easy_perform(h);
         if (result != CURLE_OK) {
-            const QString cause = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(result));
+            const QString cause = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(api.easy_strerror(result));
             fail(kind_of(result), QStringLiteral("request to %1 failed: %2").arg(url, cause));
         }
         long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        api.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 400)
             fail(ErrorKind::HttpStatus, QStringLiteral("request to %1 failed: HTTP status %2").arg(url).arg(status));
         return answer;
