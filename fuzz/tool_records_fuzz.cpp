@@ -9,7 +9,7 @@
 
 namespace {
 
-// The field reader as the rule reads: cut at "@", one matching segment, its text after the pattern
+// A plain reader of a field to compare with: cut at "@", one matching segment, its text after the pattern
 // up to the pattern's next occurrence.
 QString reference_field(const QString& record, const QString& keyword) {
     const QString pattern = keyword + QLatin1Char(':');

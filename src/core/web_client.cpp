@@ -147,46 +147,56 @@ public:
         const QByteArray address = url.toUtf8();
         QByteArray answer;
         char error[CURL_ERROR_SIZE] = {0};
+        // Every option must take: a libcurl that ignored, say, the protocol limits or the
+        // certificate checks would make the request unsafe.
+        auto set = [&](CURLoption option, auto value) {
+            const CURLcode code = api.easy_setopt(h, option, value);
+            if (code != CURLE_OK)
+                fail(ErrorKind::Connection, QStringLiteral("request to %1 failed: the HTTP client refused option %2: %3")
+                                                .arg(url)
+                                                .arg(static_cast<int>(option))
+                                                .arg(QString::fromUtf8(api.easy_strerror(code))));
+        };
 
-        api.easy_setopt(h, CURLOPT_URL, address.constData());
-        api.easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-        api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-        api.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-        api.easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-        api.easy_setopt(h, CURLOPT_POST, 1L);
-        api.easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
-        api.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        api.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-        api.easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-        api.easy_setopt(h, CURLOPT_WRITEDATA, &answer);
-        api.easy_setopt(h, CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_S);
-        api.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        api.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, STALL_TIME_S);
+        set(CURLOPT_URL, address.constData());
+        set(CURLOPT_ERRORBUFFER, error);
+        set(CURLOPT_NOSIGNAL, 1L);
+        set(CURLOPT_PROTOCOLS_STR, "http,https");
+        set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        set(CURLOPT_FOLLOWLOCATION, 1L);
+        set(CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDS, body.constData());
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        set(CURLOPT_HTTPHEADER, headers.get());
+        set(CURLOPT_WRITEFUNCTION, &collect);
+        set(CURLOPT_WRITEDATA, &answer);
+        set(CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_S);
+        set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+        set(CURLOPT_LOW_SPEED_TIME, STALL_TIME_S);
 
         // Certificates are always verified, against the process default: the client's own store,
         // or the file and folder that SSL_CERT_FILE and SSL_CERT_DIR name.
-        api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-        api.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-        api.easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
-        api.easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+        set(CURLOPT_SSL_VERIFYPEER, 1L);
+        set(CURLOPT_SSL_VERIFYHOST, 2L);
+        set(CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+        set(CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
         const QByteArray ca_file = qEnvironmentVariable("SSL_CERT_FILE").toLocal8Bit();
         const QByteArray ca_dir = qEnvironmentVariable("SSL_CERT_DIR").toLocal8Bit();
         if (!ca_file.isEmpty()) {
-            api.easy_setopt(h, CURLOPT_CAINFO, ca_file.constData());
-            api.easy_setopt(h, CURLOPT_PROXY_CAINFO, ca_file.constData());
+            set(CURLOPT_CAINFO, ca_file.constData());
+            set(CURLOPT_PROXY_CAINFO, ca_file.constData());
         }
         if (!ca_dir.isEmpty()) {
-            api.easy_setopt(h, CURLOPT_CAPATH, ca_dir.constData());
-            api.easy_setopt(h, CURLOPT_PROXY_CAPATH, ca_dir.constData());
+            set(CURLOPT_CAPATH, ca_dir.constData());
+            set(CURLOPT_PROXY_CAPATH, ca_dir.constData());
         }
 
         // Without a choice of ours libcurl follows the environment (http_proxy, https_proxy, ...);
         // an empty address turns every proxy off, the environment's included.
         const QByteArray proxy_address = proxy.address.toUtf8();
         if (!proxy.from_environment)
-            api.easy_setopt(h, CURLOPT_PROXY, proxy_address.constData());
+            set(CURLOPT_PROXY, proxy_address.constData());
 
         const CURLcode result = api.easy_perform(h);
         if (result != CURLE_OK) {

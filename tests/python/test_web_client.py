@@ -1,7 +1,9 @@
 """The web service client as Python sees it, against the stand-in web service: route discovery,
 the endpoint switches, the form body, answers, proxies, failures and the usage statistics."""
+import http.server
 import os
 import sys
+import threading
 import time
 
 import pytest
@@ -187,6 +189,41 @@ def test_unreachable_and_unusable_endpoints(toklo_l, tree, monkeypatch):
         with pytest.raises(error) as failure:
             toklo_l.request_to_db([("a", "route")])
         assert endpoint in str(failure.value)
+
+
+@pytest.fixture
+def redirector():
+    """A loopback server that answers every POST with a 307 to the address in ``target[0]``."""
+    target = [None]
+
+    class Redirect(http.server.BaseHTTPRequestHandler):
+        def do_POST(self):
+            self.rfile.read(int(self.headers.get("Content-Length", 0)))
+            self.send_response(307)
+            self.send_header("Location", target[0])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Redirect)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    yield "http://127.0.0.1:%d/action.php" % server.server_address[1], target
+    server.shutdown()
+    server.server_close()
+
+
+def test_redirects_are_followed_within_http_and_https_only(toklo_l, web, redirector, monkeypatch):
+    address, target = redirector
+    monkeypatch.setenv("MORVEK_ROUTE", address)
+    target[0] = ACTION_URL
+    assert toklo_l.request_to_db([("a", "raise_downloads"), ("tool", "A")]) == {"downloads": "1"}
+    target[0] = "ftp://127.0.0.1/action.php"
+    with pytest.raises(OSError) as failure:
+        toklo_l.request_to_db([("a", "raise_downloads"), ("tool", "A")])
+    assert address in str(failure.value) and 'Protocol "ftp" not supported' in str(failure.value)
 
 
 def test_an_untrusted_endpoint_fails_verification(toklo_l, web):
