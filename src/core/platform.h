@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 class QWidget;
@@ -155,8 +156,14 @@ struct InterpreterVersion {
     int minor = 0;
 };
 
+// Runs a call that may wait a long time (a network exchange) so that the host's interpreter can
+// go on meanwhile: the Python module releases the interpreter lock around it when the calling
+// thread holds it. Without a host, the call simply runs.
+using BlockingRunner = void (*)(void (*call)(void*), void* context);
+
 struct Platform {
     InterpreterVersion interpreter;
+    BlockingRunner blocking = nullptr;
     NukeHost* nuke = nullptr;
     ProductPackage* product = nullptr;
     SupportModule* helper = nullptr;
@@ -168,6 +175,16 @@ struct Platform {
 
 // The platform in force. Set once by whoever hosts the core (the Python module, or a test).
 Platform& platform();
+
+// Runs f (no result) through platform().blocking.
+template <typename F>
+void run_blocking(F&& f) {
+    auto call = [](void* context) { (*static_cast<std::remove_reference_t<F>*>(context))(); };
+    if (BlockingRunner runner = platform().blocking)
+        runner(call, &f);
+    else
+        f();
+}
 
 // Shortcuts that fail with a clear error when the platform lacks the interface.
 NukeHost& nuke();

@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <QLibrary>
 #include <QUrl>
 #include <QtGlobal>
 #include <cstdio>
@@ -69,58 +68,14 @@ ErrorKind kind_of(CURLcode code) {
     }
 }
 
-// libcurl, loaded at the first request: loading the module must not load it, since libcurl and the
-// TLS libraries it brings read environment variables when they are loaded.
-struct CurlApi {
-    CURLcode (*global_init)(long flags);
-    CURL* (*easy_init)();
-    CURLcode (*easy_setopt)(CURL* handle, CURLoption option, ...);
-    CURLcode (*easy_perform)(CURL* handle);
-    CURLcode (*easy_getinfo)(CURL* handle, CURLINFO info, ...);
-    void (*easy_cleanup)(CURL* handle);
-    const char* (*easy_strerror)(CURLcode code);
-    curl_slist* (*slist_append)(curl_slist* list, const char* text);
-    void (*slist_free_all)(curl_slist* list);
-};
-
-const CurlApi& curl_api() {
-    static CurlApi api{};
-    static QString problem;
-    static std::once_flag loaded;
-    std::call_once(loaded, [] {
-        static QLibrary library(QStringLiteral("curl"), 4);  // never unloaded
-        if (!library.load()) {
-            problem = library.errorString();
-            return;
-        }
-        bool complete = true;
-        auto resolve = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
-            complete = complete && function;
-        };
-        resolve(api.global_init, "curl_global_init");
-        resolve(api.easy_init, "curl_easy_init");
-        resolve(api.easy_setopt, "curl_easy_setopt");
-        resolve(api.easy_perform, "curl_easy_perform");
-        resolve(api.easy_getinfo, "curl_easy_getinfo");
-        resolve(api.easy_cleanup, "curl_easy_cleanup");
-        resolve(api.easy_strerror, "curl_easy_strerror");
-        resolve(api.slist_append, "curl_slist_append");
-        resolve(api.slist_free_all, "curl_slist_free_all");
-        if (!complete) {
-            problem = QStringLiteral("libcurl lacks a function it needs");
-            api = CurlApi{};
-            return;
-        }
-        const CURLcode init = api.global_init(CURL_GLOBAL_DEFAULT);
-        if (init != CURLE_OK) {
-            problem = QString::fromUtf8(api.easy_strerror(init));
-            api = CurlApi{};
-        }
-    });
-    if (!api.easy_init)
-        fail(ErrorKind::Connection, QStringLiteral("the HTTP client cannot start: %1").arg(problem));
-    return api;
+// libcurl's global set-up, done at the first request (never when the module is loaded).
+void initialise_curl() {
+    static std::once_flag once;
+    static CURLcode result = CURLE_OK;
+    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (result != CURLE_OK)
+        fail(ErrorKind::Connection,
+             QStringLiteral("the HTTP client cannot start: %1").arg(QString::fromUtf8(curl_easy_strerror(result))));
 }
 
 size_t collect(char* data, size_t size, size_t count, void* target) {
@@ -131,18 +86,18 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
 class CurlTransport final : public Transport {
 public:
     QByteArray post(const QString& url, const QByteArray& body, const ProxyChoice& proxy) override {
-        const CurlApi& api = curl_api();
+        initialise_curl();
 
         // One handle per request: no connection, cookie or cache outlives it.
-        std::unique_ptr<CURL, void (*)(CURL*)> handle(api.easy_init(), api.easy_cleanup);
+        std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
         if (!handle)
             fail(ErrorKind::Connection, QStringLiteral("request to %1 failed: the HTTP client cannot start").arg(url));
         CURL* h = handle.get();
 
         curl_slist* raw_headers = nullptr;
-        raw_headers = api.slist_append(raw_headers, "Content-type: application/x-www-form-urlencoded");
-        raw_headers = api.slist_append(raw_headers, "Expect:");  // send the body without waiting
-        std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(raw_headers, api.slist_free_all);
+        raw_headers = curl_slist_append(raw_headers, "Content-type: application/x-www-form-urlencoded");
+        raw_headers = curl_slist_append(raw_headers, "Expect:");  // send the body without waiting
+        std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(raw_headers, curl_slist_free_all);
 
         const QByteArray address = url.toUtf8();
         QByteArray answer;
@@ -150,12 +105,12 @@ public:
         // Every option must take: a libcurl that ignored, say, the protocol limits or the
         // certificate checks would make the request unsafe.
         auto set = [&](CURLoption option, auto value) {
-            const CURLcode code = api.easy_setopt(h, option, value);
+            const CURLcode code = curl_easy_setopt(h, option, value);
             if (code != CURLE_OK)
                 fail(ErrorKind::Connection, QStringLiteral("request to %1 failed: the HTTP client refused option %2: %3")
                                                 .arg(url)
                                                 .arg(static_cast<int>(option))
-                                                .arg(QString::fromUtf8(api.easy_strerror(code))));
+                                                .arg(QString::fromUtf8(curl_easy_strerror(code))));
         };
 
         set(CURLOPT_URL, address.constData());
@@ -198,13 +153,14 @@ public:
         if (!proxy.from_environment)
             set(CURLOPT_PROXY, proxy_address.constData());
 
-        const CURLcode result = api.easy_perform(h);
+        CURLcode result = CURLE_OK;
+        run_blocking([&] { result = curl_easy_perform(h); });
         if (result != CURLE_OK) {
-            const QString cause = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(api.easy_strerror(result));
+            const QString cause = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(result));
             fail(kind_of(result), QStringLiteral("request to %1 failed: %2").arg(url, cause));
         }
         long status = 0;
-        api.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 400)
             fail(ErrorKind::HttpStatus, QStringLiteral("request to %1 failed: HTTP status %2").arg(url).arg(status));
         return answer;

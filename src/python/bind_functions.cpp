@@ -90,10 +90,7 @@ void bind_functions(pyb::module_& m) {
           "The machine identifier with \"-\" between the pairs of digits.");
     m.def(
         "get_route",
-        [](pyb::args) {
-            pyb::gil_scoped_release release;
-            return toklo::get_route();
-        },
+        [](pyb::args) { return toklo::get_route(); },
         "Finds the web service's endpoint through the route addresses; stores nothing.");
     m.def(
         "request_to_db",
@@ -101,11 +98,7 @@ void bind_functions(pyb::module_& m) {
             const Request request = request_from_python(data);
             const bool display = pyb::bool_(display_data);
             const bool keywords = pyb::bool_(keywords_);
-            QString answer;
-            {
-                pyb::gil_scoped_release release;
-                answer = toklo::request_text(request, display);
-            }
+            const QString answer = toklo::request_text(request, display);
             if (keywords)
                 return pyb::cast(toklo::get_keys(answer));
             return pyb::cast(answer);
@@ -116,10 +109,7 @@ void bind_functions(pyb::module_& m) {
           pyb::arg("page"), "Parses an answer text into the answer map.");
     m.def(
         "send_statistics",
-        [](const QString& tool) {
-            pyb::gil_scoped_release release;
-            toklo::send_statistics(tool);
-        },
+        [](const QString& tool) { toklo::send_statistics(tool); },
         pyb::arg("tool"), "Sends the usage statistics for tool, unless they are switched off.");
     m.def(
         "loose_version",
@@ -147,10 +137,7 @@ void bind_functions(pyb::module_& m) {
 
     m.def(
         "get_tools_data",
-        [](pyb::args) {
-            pyb::gil_scoped_release release;
-            return toklo::get_tools_data();
-        },
+        [](pyb::args) { return toklo::get_tools_data(); },
         "Fetches the tool catalogue as a list of tool records.");
     m.def(
         "extract_tool_data",

@@ -314,6 +314,17 @@ void bind_outside_modules() {
 
 void install_platform() {
     Platform& p = platform();
+    // Waits without the interpreter lock, so Python threads (a web service in the same process,
+    // the host's own) go on meanwhile. The waiting code calls Python only through the platform,
+    // which takes the lock again.
+    p.blocking = [](void (*call)(void*), void* context) {
+        if (Py_IsInitialized() && PyGILState_Check()) {
+            pyb::gil_scoped_release release;
+            call(context);
+        } else {
+            call(context);
+        }
+    };
     pyb::object version = pyb::module_::import("sys").attr("version_info");
     p.interpreter.major = version.attr("major").cast<int>();
     p.interpreter.minor = version.attr("minor").cast<int>();
