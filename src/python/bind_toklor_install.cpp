@@ -6,6 +6,9 @@
 
 namespace toklo::py {
 
-void bind_toklor_install(PyClass& /*toklor*/) {}
+void bind_toklor_install(PyClass& toklor) {
+    toklor.def("update_tool", [](Toklor& t, const QString& version_data, pyb::args) { t.update_tool(version_data); },
+               pyb::arg("version_data"));
+}
 
 }  // namespace toklo::py

@@ -11,6 +11,7 @@
 #include "core/platform.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -74,6 +75,15 @@ public:
     QLabel* label_version = nullptr;
 
     // Installed tools and uninstall (installed/).
+    // The other cells of the row built last (non-owning; the tables own the cells).
+    QPointer<QLabel> label_load;
+    QPointer<QLabel> label_update;
+    QPointer<QPushButton> push_update;
+    QPointer<QWidget> pWidget;
+    QPointer<QCheckBox> checkbox_load;
+    QPointer<QHBoxLayout> checkbox_layout;
+    QPointer<QPushButton> push_uninstall;
+    QPointer<QLabel> label_uninstall_web_required;
     void load_toklo_install_data();
     void load_installed_tools();
     void update_tools_load(QCheckBox* sender_widget);

@@ -1,0 +1,69 @@
+#include "installed/folder_names.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/tool_records.h"
+
+namespace toklo {
+
+namespace {
+
+const QString kVersionMark = QStringLiteral("_v");
+const QString kManager = QStringLiteral("toklo");
+
+}  // namespace
+
+QString tool_name_of(const QString& folder) {
+    const int mark = folder.indexOf(kVersionMark);
+    return mark < 0 ? folder : folder.left(mark);
+}
+
+QString version_text_of(const QString& folder) {
+    const int mark = folder.indexOf(kVersionMark);
+    if (mark < 0)
+        return QString();
+    const int start = mark + kVersionMark.size();
+    const int next = folder.indexOf(kVersionMark, start);
+    return next < 0 ? folder.mid(start) : folder.mid(start, next - start);
+}
+
+bool is_single_path_component(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0))
+            return false;
+    return true;
+}
+
+QString tool_logo_path(const QString& tools_dir, const QString& folder, const QString& tool,
+                       const InterpreterVersion& interpreter) {
+    if (tools_dir.isEmpty() || !is_single_path_component(folder))
+        return QString();
+    const QDir tool_folder(QDir(tools_dir).filePath(folder));
+    const QString logo = tool + QStringLiteral("/icons/logo.png");
+    const QString for_interpreter = tool_folder.filePath(
+        QStringLiteral("cp%1%2/").arg(interpreter.major).arg(interpreter.minor) + logo);
+    if (QFileInfo(for_interpreter).isFile())
+        return for_interpreter;
+    return tool_folder.filePath(logo);
+}
+
+QString latest_tool_folder(const QStringList& version_list, const QString& tool) {
+    const std::optional<QString> newest = newest_version_mentioning(version_list.join(QLatin1Char('/')), tool);
+    if (!newest)
+        return QString();
+    QString folder = tool + QLatin1Char('_') + *newest;
+    folder.remove(QLatin1Char('@'));
+    return is_single_path_component(folder) ? folder : QString();
+}
+
+QString latest_manager_version(const QStringList& versions_list) {
+    const std::optional<QString> newest = newest_version_mentioning(versions_list.join(QLatin1Char('/')), kManager);
+    if (!newest || !is_single_path_component(kManager + QLatin1Char('_') + *newest))
+        return QString();
+    return *newest;
+}
+
+}  // namespace toklo

@@ -1,0 +1,41 @@
+#pragma once
+// Names of installed tool folders (tool name + "_v" + version), the paths built from them, and the
+// newest versions that the web service's version list names for them.
+
+#include <QString>
+#include <QStringList>
+
+#include "core/platform.h"
+
+namespace toklo {
+
+// The text before the first "_v" of a folder name; the whole name when it holds no "_v".
+QString tool_name_of(const QString& folder);
+
+// The piece of a folder name after its first "_v", up to its second "_v" or its end; empty when
+// the name holds no "_v".
+QString version_text_of(const QString& folder);
+
+// Whether `name` can only name an entry directly inside a folder: not empty, not "." or "..", and
+// without "/", "\" or NUL. Folder names that come from the tools directory or from the web are
+// joined to a folder only when they pass.
+bool is_single_path_component(const QString& name);
+
+// Where the logo of the installed folder `folder` (tool `tool`) in the tools directory
+// `tools_dir` is: <tools_dir>/<folder>/cp<major><minor>/<tool>/icons/logo.png when that is a
+// file, else <tools_dir>/<folder>/<tool>/icons/logo.png. Empty when there is no tools directory or
+// the folder name is not one path component.
+QString tool_logo_path(const QString& tools_dir, const QString& folder, const QString& tool,
+                       const InterpreterVersion& interpreter);
+
+// The newest folder name (tool + "_" + version, every "@" removed) that the version list offers
+// for `tool`, read from the last entry that holds the tool name anywhere; empty when no entry
+// holds it, the tool name is empty, or the result would not be one path component.
+QString latest_tool_folder(const QStringList& version_list, const QString& tool);
+
+// The manager's newest listed version as the list writes it ("v2.5"), read from the last entry
+// that holds "toklo" anywhere; empty when none does or when "toklo_" + it would not be one path
+// component.
+QString latest_manager_version(const QStringList& versions_list);
+
+}  // namespace toklo

@@ -1,0 +1,223 @@
+// The "Installed tools" tab: the manager's own row and the table of installed tool folders.
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "core/constants.h"
+#include "core/errors.h"
+#include "core/guard.h"
+#include "core/version_key.h"
+#include "core/web_client.h"
+#include "installed/folder_names.h"
+#include "window/toklor.h"
+
+namespace toklo {
+
+namespace {
+
+const int kRowHeight = 80;
+const int kNameWidth = 380;
+const int kVersionWidth = 100;
+const int kManagerLoadWidth = 200;
+const int kToolLoadWidth = 80;
+const int kUpdateButtonWidth = 230;
+const int kUpdateLabelWidth = 200;
+const int kUninstallWidth = 120;
+
+enum Column { Logo = 0, Name, Version, Load, Update, Uninstall };
+
+QTableWidget* table_of(QTableWidget* table, const char* name) {
+    if (!table)
+        fail(ErrorKind::Runtime, QStringLiteral("%1 has not been built").arg(QLatin1String(name)));
+    return table;
+}
+
+void set_header(QTableWidget* table, const QStringList& texts) {
+    for (int i = 0; i < texts.size(); ++i)
+        table->setHorizontalHeaderItem(i, new QTableWidgetItem(texts[i]));
+    table->horizontalHeader()->setStretchLastSection(true);
+}
+
+QLabel* centred_label(const QString& text, Qt::TextFormat format = Qt::AutoText) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(format);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// A logo at its own size; a path that names no readable picture leaves the cell blank.
+QLabel* logo_label(const QString& path) {
+    auto* label = new QLabel();
+    label->setPixmap(QPixmap::fromImage(QImage(path)));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLabel* grey_hint(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setProperty("style", QStringLiteral("grey"));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// An "update available" button that hands its update descriptor to update_tool when clicked.
+QPushButton* update_button(Toklor* window, const QString& descriptor) {
+    auto* button = new QPushButton(QStringLiteral("update available"));
+    button->setProperty("actionButton", QStringLiteral("true"));
+    button->setObjectName(descriptor);
+    const QString bound = button->objectName();
+    QObject::connect(button, &QPushButton::clicked, window,
+                     guarded_slot("Toklor.update_tool", [window, bound](auto&&...) { window->update_tool(bound); }));
+    return button;
+}
+
+void place_update_cell(Toklor* window, QTableWidget* table, int row, QWidget* cell, bool is_button) {
+    if (is_button)
+        window->push_update = static_cast<QPushButton*>(cell);
+    else
+        window->label_update = static_cast<QLabel*>(cell);
+    table->setColumnWidth(Update, is_button ? kUpdateButtonWidth : kUpdateLabelWidth);
+    table->setCellWidget(row, Update, cell);
+}
+
+// The logo, name and version cells of a row.
+void place_identity_cells(Toklor* window, QTableWidget* table, int row, const QString& logo, const QString& name,
+                          const QString& version) {
+    window->label_tool_logo = logo_label(logo);
+    table->setCellWidget(row, Logo, window->label_tool_logo);
+
+    window->label_name = centred_label(name, Qt::PlainText);
+    table->setColumnWidth(Name, kNameWidth);
+    table->setCellWidget(row, Name, window->label_name);
+
+    window->label_version = centred_label(version, Qt::PlainText);
+    table->setColumnWidth(Version, kVersionWidth);
+    table->setCellWidget(row, Version, window->label_version);
+}
+
+// The table's own version list: fetched afresh for every fill when online, empty offline.
+QStringList fetch_version_list(bool online) {
+    if (!online)
+        return {};
+    const AnswerMap answer = request_to_db({{QStringLiteral("a"), QStringLiteral("load_all_tool_versions")}});
+    const auto found = answer.constFind(QStringLiteral("versions_all_tools"));
+    if (found == answer.constEnd())
+        fail(ErrorKind::Key, QStringLiteral("versions_all_tools"));
+    return found.value().split(QLatin1Char('/'));
+}
+
+}  // namespace
+
+void Toklor::load_toklo_install_data() {
+    QTableWidget* table = table_of(table_toklo, "table_toklo");
+    table->setColumnCount(5);
+    table->setRowCount(1);
+    set_header(table, {QString(), QStringLiteral("tool"), QStringLiteral("version"), QStringLiteral("load"),
+                       QStringLiteral("update")});
+    table->setRowHeight(0, kRowHeight);
+
+    const IconMap icon_map = helper().load_icons();
+    const auto logo = icon_map.constFind(QStringLiteral("icon_logo"));
+    if (logo == icon_map.constEnd())
+        fail(ErrorKind::Key, QStringLiteral("icon_logo"));
+    place_identity_cells(this, table, 0, logo.value(), QStringLiteral("toklo"), helper().get_version());
+
+    label_load = centred_label(ALWAYS_LOAD);
+    table->setColumnWidth(Load, kManagerLoadWidth);
+    table->setCellWidget(0, Load, label_load);
+
+    // The manager's update cell compares the newest "toklo" version of the window's list with the
+    // installed one; it never offers a downgrade.
+    const QString latest = latest_manager_version(versions_list);
+    const QString current = QLatin1Char('v') + helper().get_version();
+    if (!web_con) {
+        QLabel* hint = grey_hint(QStringLiteral("please connect to the web to\nupdate or download manually"));
+        hint->setWordWrap(true);
+        place_update_cell(this, table, 0, hint, false);
+    } else if (loose_version(latest) > loose_version(current)) {
+        place_update_cell(this, table, 0,
+                          update_button(this, QStringLiteral("old:toklo_%1/new:toklo_%2").arg(current, latest)), true);
+    } else {
+        place_update_cell(this, table, 0, centred_label(LATEST_VERSION_INSTALLED), false);
+    }
+}
+
+void Toklor::load_installed_tools() {
+    QTableWidget* table = table_of(table_installed_tools, "table_installed_tools");
+    const QStringList version_list = fetch_version_list(web_con);
+
+    const QStringList folders = tools_dir_in_folder;
+    table->setColumnCount(6);
+    table->setRowCount(folders.size());
+    set_header(table, {QString(), QStringLiteral("tool"), QStringLiteral("version"), QStringLiteral("load"),
+                       QStringLiteral("update"), QStringLiteral("uninstall")});
+
+    const QString tools_directory = helper().get_tools_dir();
+    const InterpreterVersion interpreter = platform().interpreter;
+    int row = 0;
+    for (auto it = folders.crbegin(); it != folders.crend(); ++it, ++row) {
+        const QString& folder = *it;
+        // The listing ends at the first folder that waits to be deleted.
+        if (helper().is_tool_to_delete(folder))
+            return;
+        const QString tool = tool_name_of(folder);
+        place_identity_cells(this, table, row, tool_logo_path(tools_directory, folder, tool, interpreter), tool,
+                             version_text_of(folder));
+
+        // Load: ticked unless the folder is on the exclusion list.
+        pWidget = new QWidget();
+        auto* box = new QCheckBox();
+        checkbox_load = box;
+        box->setObjectName(folder);
+        box->setStyleSheet(QStringLiteral("QCheckBox:indicator { width: 20px; height: 20px; }"));
+        box->setChecked(!exclude_list.contains(folder));
+        checkbox_layout = new QHBoxLayout(pWidget);
+        checkbox_layout->addWidget(box);
+        checkbox_layout->setAlignment(Qt::AlignCenter);
+        checkbox_layout->setContentsMargins(0, 0, 0, 0);
+        table->setColumnWidth(Load, kToolLoadWidth);
+        table->setCellWidget(row, Load, pWidget);
+
+        // Update: a button when the version list names a newer folder of the tool.
+        if (!web_con) {
+            QLabel* hint = grey_hint(QStringLiteral("please connect to the web to update or download manually"));
+            hint->setWordWrap(true);
+            place_update_cell(this, table, row, hint, false);
+        } else {
+            const QString latest = latest_tool_folder(version_list, tool);
+            if (loose_version(folder) < loose_version(latest))
+                place_update_cell(this, table, row,
+                                  update_button(this, QStringLiteral("old:%1/new:%2").arg(folder, latest)), true);
+            else
+                place_update_cell(this, table, row, centred_label(LATEST_VERSION_INSTALLED), false);
+        }
+
+        // Uninstall: only with the web service reachable.
+        if (web_con) {
+            auto* button = new QPushButton(QStringLiteral("uninstall %1").arg(tool));
+            push_uninstall = button;
+            button->setObjectName(folder);
+            connect(button, &QPushButton::clicked, this,
+                    guarded_slot("Toklor.uninstall_tool", [this, button](auto&&...) { uninstall_tool(button); }));
+            table->setColumnWidth(Uninstall, kUninstallWidth);
+            table->setCellWidget(row, Uninstall, button);
+        } else {
+            label_uninstall_web_required = grey_hint(QStringLiteral("please connect to the web to uninstall"));
+            table->setColumnWidth(Uninstall, kUninstallWidth);
+            table->setCellWidget(row, Uninstall, label_uninstall_web_required);
+        }
+
+        table->setRowHeight(row, kRowHeight);
+        // Wired last, after the tick is set, so that building the table changes nothing.
+        connect(box, &QCheckBox::stateChanged, this,
+                guarded_slot("Toklor.update_tools_load", [this, box](auto&&...) { update_tools_load(box); }));
+    }
+}
+
+}  // namespace toklo

@@ -1,0 +1,40 @@
+// The load check boxes of the installed tools: each change edits the exclusion list of the
+// settings file at once; it takes effect at Nuke's next start.
+
+#include <QCheckBox>
+#include <QFile>
+
+#include <cstdio>
+
+#include "core/errors.h"
+#include "installed/exclusion_list.h"
+#include "window/toklor.h"
+
+namespace toklo {
+
+void Toklor::update_tools_load(QCheckBox* sender_widget) {
+    tools_load_changed = true;
+    if (!sender_widget)
+        fail(ErrorKind::Type, QStringLiteral("update_tools_load needs the check box that changed"));
+    const QString sender_tool = sender_widget->objectName();
+    const bool checked_tool = sender_widget->isChecked();
+
+    const QString settings_xml = helper().get_settings_xml();
+    QFile file(settings_xml);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(ErrorKind::OS, QStringLiteral("cannot read the settings file %1: %2").arg(settings_xml, file.errorString()));
+    const QByteArray document = file.readAll();
+    file.close();
+
+    const ExclusionEdit edit = edit_exclusion_list(document, sender_tool, checked_tool);
+    if (!checked_tool) {
+        const QByteArray line = edit.added + '\n';
+        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+        std::fflush(stdout);
+    }
+    // The support module writes the file (through a temporary file, so a failed write leaves the
+    // old one whole).
+    helper().write_xml(settings_xml, edit.document);
+}
+
+}  // namespace toklo

@@ -1,0 +1,180 @@
+// Uninstalling a tool: the confirmation of the uninstall button and the procedure.
+
+#include "installed/uninstall.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/constants.h"
+#include "core/errors.h"
+#include "installed/folder_names.h"
+#include "window/show.h"
+#include "window/toklor.h"
+
+namespace toklo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path fs_path(const QString& path) {
+#ifdef Q_OS_WIN
+    return fs::path(path.toStdWString());
+#else
+    return fs::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+void remove_entry(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (error)
+        return;
+    if (status.type() == fs::file_type::directory) {
+        // Listed first, removed after, so that the listing does not change under the walk.
+        std::vector<fs::path> entries;
+        for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
+            entries.push_back(it->path());
+        for (const fs::path& entry : entries)
+            remove_entry(entry);
+    }
+    fs::remove(path, error);  // a file, a link (not what it points to) or a directory now empty
+}
+
+bool is_directory(const QString& path) { return QFileInfo(path).isDir(); }
+
+// Sets a folder aside under a new name; a failure carries the system's own reason.
+void rename_folder(const QString& from, const QString& to) {
+    std::error_code error;
+    fs::rename(fs_path(from), fs_path(to), error);
+    if (error)
+        fail(ErrorKind::OS, QStringLiteral("cannot rename %1 to %2: %3")
+                                .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
+                                     QString::fromLocal8Bit(error.message().c_str())));
+}
+
+QString flag_text(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+// The failure's own text for the user. An error of an outside module may carry the stack of the
+// code that raised it after a line "At:"; that belongs in the log, not in the message.
+QString failure_text(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        QString text = QString::fromUtf8(e.what());
+        const int stack = text.indexOf(QLatin1String("\n\nAt:\n"));
+        return stack < 0 ? text : text.left(stack);
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+}  // namespace
+
+void remove_tree(const QString& path) {
+    if (!path.isEmpty())
+        remove_entry(fs_path(path));
+}
+
+void run_uninstall(Toklor& window, const UninstallTarget& target, bool delete_settings_dir) {
+    SupportModule& support = helper();
+    const QString& tool = target.tool;
+    std::exception_ptr message_failure;
+    try {
+        support.write_log(QStringLiteral("<uninstall tool='%1'>").arg(tool));
+        const QString home = support.get_morvek_home_dir();
+        const QString settings_dir = QDir(home).filePath(tool);
+        if (delete_settings_dir) {
+            // The settings folder is one folder inside the home folder, never the home folder
+            // itself or anything outside it.
+            if (!is_single_path_component(tool) || !QDir::isAbsolutePath(home))
+                fail(ErrorKind::Value, QStringLiteral("the settings folder of '%1' cannot be told apart").arg(tool));
+            if (is_directory(settings_dir)) {
+                remove_tree(settings_dir);
+                support.write_log(QStringLiteral("delete settings dir: True (%1)").arg(flag_text(delete_settings_dir)));
+            }
+        } else {
+            support.write_log(QStringLiteral("delete settings dir: False (%1)").arg(flag_text(delete_settings_dir)));
+        }
+
+        if (is_directory(target.path)) {
+            remove_tree(target.path);
+            support.write_log(is_directory(target.path) ? QStringLiteral("remove tools dir: False")
+                                                        : QStringLiteral("remove tools dir: True"));
+        }
+        // What resisted removal is set aside.
+        if (is_directory(target.path))
+            rename_folder(target.path, target.path + QStringLiteral("--"));
+        support.show_message_box(&window, QStringLiteral("Successfully uninstalled %1.").arg(tool));
+    } catch (...) {
+        const QString reason = failure_text(std::current_exception());
+        try {
+            support.show_message_box(
+                &window, QStringLiteral("An error occurred while trying to uninstall %1.\n%2\n\nPlease try it again. If "
+                                        "this error persist, please contact the morvek support.")
+                             .arg(tool, reason));
+        } catch (...) {
+            message_failure = std::current_exception();
+        }
+    }
+    support.write_log(QStringLiteral("</uninstall tool='%1'>").arg(tool));
+    if (message_failure)
+        std::rethrow_exception(message_failure);
+
+    // The tab is shown anew in a new window; a failure here has nothing left to report to.
+    try {
+        Toklor* rebuilt = show();
+        if (rebuilt && rebuilt->master_table)
+            rebuilt->master_table->setCurrentIndex(1);
+    } catch (...) {
+    }
+}
+
+void Toklor::uninstall_tool(QPushButton* sender_widget) {
+    if (!sender_widget)
+        fail(ErrorKind::Type, QStringLiteral("uninstall_tool needs the clicked button"));
+    UninstallTarget target;
+    target.folder = sender_widget->objectName();
+    target.tool = tool_name_of(target.folder);
+    const QString tools_directory = helper().get_tools_dir();
+    // Only a folder directly inside the tools directory is ever removed.
+    if (!is_single_path_component(target.folder))
+        fail(ErrorKind::Value, QStringLiteral("'%1' is not the name of a folder in the tools directory").arg(target.folder));
+    if (!QDir::isAbsolutePath(tools_directory))
+        fail(ErrorKind::Value, QStringLiteral("the tools directory '%1' is not an absolute path").arg(tools_directory));
+    target.path = QDir(tools_directory).filePath(target.folder);
+
+    bool confirmed = false;
+    QPointer<Toklor> self(this);
+    {
+        QMessageBox msg_box(QMessageBox::Warning, QStringLiteral("Uninstall %1").arg(target.tool),
+                            QStringLiteral("Please confirm to uninstall <font color=#33ccff>%1</font>. This can't be undone.")
+                                .arg(target.tool.toHtmlEscaped()),
+                            QMessageBox::NoButton, this);
+        msg_box.setTextFormat(Qt::RichText);
+        QPushButton* deleteBtn = msg_box.addButton(QStringLiteral("Uninstall %1").arg(target.tool), QMessageBox::AcceptRole);
+        deleteBtn->setStyleSheet(QStringLiteral("QPushButton {background-color: rgb(45,0,0); padding: 0px 10px; }"));
+        deleteBtn->clearFocus();
+        msg_box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        msg_box.exec();
+        // Only a click on the uninstall button goes on: Cancel, Escape and closing the box do not.
+        confirmed = msg_box.clickedButton() == deleteBtn;
+    }
+    if (!confirmed || !self)
+        return;
+    run_uninstall(*this, target, DELETE_SETTINGS_DIR);
+}
+
+}  // namespace toklo
