@@ -132,3 +132,21 @@ def test_confirmed_uninstall_removes_reports_and_reopens(toklo_l, window, produc
     assert toklo_l.tklr is not None
     assert shiboken2.getCppPointer(toklo_l.tklr) != shiboken2.getCppPointer(window)
     assert not window.isVisible()
+
+
+def test_a_failure_is_reported_with_its_own_text_and_the_folder_kept(toklo_l, window, product, support, monkeypatch):
+    def no_home():
+        raise OSError("home folder unavailable")
+
+    monkeypatch.setattr(support, "get_morvek_home_dir", no_home)
+    button = QtWidgets.QPushButton(window)
+    button.setObjectName("ToolA_v1.0")
+    answer_next_box("Uninstall ToolA", {})
+    window.uninstall_tool(button)
+
+    assert os.path.isdir(os.path.join(product.tools_dir, "ToolA_v1.0"))
+    assert [text for _, text in support.MESSAGE_BOXES] == [
+        "An error occurred while trying to uninstall ToolA.\nOSError: home folder unavailable\n\n"
+        "Please try it again. If this error persist, please contact the morvek support."]
+    assert toklo_l.tklr is not None
+    assert shiboken2.getCppPointer(toklo_l.tklr) != shiboken2.getCppPointer(window)
