@@ -4,12 +4,15 @@
 
 #include "core/answer_map.h"
 #include "core/machine_id.h"
+#include "notices/show_updates.h"
 #include "core/statistics.h"
 #include "core/tool_records.h"
 #include "core/version_key.h"
 #include "core/web_client.h"
 #include "python/binders.h"
 #include "python/casters.h"
+#include "startup/loader.h"
+#include "startup/startup.h"
 #include "window/show.h"
 #include "window/toklor.h"
 
@@ -76,8 +79,12 @@ void bind_functions(pyb::module_& m) {
 
     m.def("set_send_statistic_state", [] { toklo::set_send_statistic_state(); },
           "Turns the usage statistics off for this run when the settings say so.");
+    m.def("patch_load_version_module", [] { toklo::patch_load_version_module(); },
+          "Puts the loader script waiting in the product root's folder int in place.");
     m.def("set_api_lookup", [] { toklo::set_api_lookup(); },
           "Points the endpoint at the legacy endpoint when MORVEK_USE_LEGACY_API is present.");
+    m.def("init", [](pyb::args) { toklo::init(); },
+          "The start-up entry: called once when Nuke starts; positional arguments are ignored.");
     m.def(
         "get_primary_mid",
         [](pyb::object mode) {
@@ -111,6 +118,8 @@ void bind_functions(pyb::module_& m) {
         "send_statistics",
         [](const QString& tool) { toklo::send_statistics(tool); },
         pyb::arg("tool"), "Sends the usage statistics for tool, unless they are switched off.");
+    m.def("show_updates", [](pyb::args) { toklo::show_updates(); },
+          "The delayed update check; positional arguments are ignored.");
     m.def(
         "loose_version",
         [](const QString& tool_version_name) {
@@ -122,6 +131,8 @@ void bind_functions(pyb::module_& m) {
             return key;
         },
         pyb::arg("tool_version_name"), "The natural-order version key of a version text.");
+    m.def("load_tools", [](pyb::args) { toklo::load_tools(); },
+          "Adds every installed tool folder that Nuke is to load to Nuke's plug-in path.");
 
     m.def(
         "show",
@@ -143,6 +154,8 @@ void bind_functions(pyb::module_& m) {
         "extract_tool_data",
         [](const QString& tooldata, const QString& keyword, pyb::args) { return toklo::extract_tool_data(tooldata, keyword); },
         pyb::arg("tooldata"), pyb::arg("keyword"), "One field of a tool record, or \"\".");
+    m.def("load", [](pyb::args) { toklo::load(); },
+          "Opens the manager through the fading splash window; positional arguments are ignored.");
 }
 
 }  // namespace toklo::py

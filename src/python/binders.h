@@ -10,6 +10,7 @@ namespace pyb = pybind11;
 void bind_constants(pyb::module_& m);
 void bind_functions(pyb::module_& m);
 
+void bind_loader(pyb::module_& m);
 void bind_toklor(pyb::module_& m);
 // The main window's methods of other subsystems, each in the binder file of its subsystem.
 class PyClass;

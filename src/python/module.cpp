@@ -22,7 +22,7 @@ void load(pybind11::module_& m) {
     py::bind_functions(m);
 
     // Classes, in their order; each reads its base from the Qt layer.
-    py::declare_pending(m, "Loader", py::qt_widgets("QWidget"));
+    py::bind_loader(m);
     py::bind_toklor(m);
     py::declare_pending(m, "Notice", py::qt_widgets("QDialog"));
     py::declare_pending(m, "FeedbackWindow", py::qt_widgets("QDialog"));

@@ -1,0 +1,151 @@
+#include "startup/loader.h"
+
+#include <QDate>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/constants.h"
+#include "core/errors.h"
+#include "core/guard.h"
+#include "core/lifetime.h"
+#include "core/platform.h"
+#include "core/state.h"
+#include "window/show.h"
+
+namespace toklo {
+
+namespace {
+
+// The maker's address as the splash shows it: the home page without its scheme.
+QString maker_address() {
+    QString address = home_page();
+    const int scheme = address.indexOf(QLatin1String("://"));
+    if (scheme >= 0)
+        address.remove(0, scheme + 3);
+    return address;
+}
+
+}  // namespace
+
+Loader::Loader() : QWidget(nullptr) {
+    setup();
+    build_ui();
+}
+
+Loader::~Loader() = default;
+
+void Loader::setup() {
+    setWindowFlags(Qt::FramelessWindowHint);
+    setWindowOpacity(0);
+    setFixedSize(900, 346);
+    setStyleSheet(QStringLiteral("background-color: transparent"));
+
+    timer = std::make_unique<QTimer>();
+    timer->setInterval(1);
+    // Ticks reach the slot only through the event loop, so starting first loses none.
+    timer->start();
+    connect(timer.get(), &QTimer::timeout, this, guarded_slot("Loader.fade_in", [this](auto&&...) { fade_in(); }));
+}
+
+void Loader::build_ui() {
+    create_widgets();
+    create_layouts();
+}
+
+void Loader::create_widgets() {
+    // The labels belong to the splash from the start, so a failure below leaves nothing behind.
+    const QString version = helper().get_version();
+
+    label_title = new QLabel(QStringLiteral("v%1").arg(version), this);
+    label_title->setStyleSheet(QStringLiteral("QLabel { margin-top: 55px; margin-left: 90px; color: #666666; }"));
+
+    label_legal = new QLabel(QStringLiteral("toklo v%1\n\u00a9 %2 morvek. All rights reserved. Unauthorised copying, "
+                                            "distribution or use is prohibited.")
+                                 .arg(version, QString::number(QDate::currentDate().year())),
+                             this);
+    label_legal->setStyleSheet(QStringLiteral("QLabel { margin-top: 290px; margin-left: 10px; color: #555555; }"));
+
+    label_loading = new QLabel(QStringLiteral("loading data..."), this);
+    label_loading->setStyleSheet(QStringLiteral("QLabel { margin-top: 315px; margin-left: 795px; color: #555555; }"));
+
+    label_url = new QLabel(maker_address(), this);
+    label_url->setTextFormat(Qt::PlainText);
+    label_url->setStyleSheet(
+        QStringLiteral("QLabel {    margin-top: 250px;    margin-left: 405px;    color: rgba(51, 204, 255, 130); }"));
+
+    label_bg = new QLabel(this);
+    const IconMap icons = helper().load_icons();
+    const auto picture = icons.constFind(QStringLiteral("icon_splashscreen"));
+    if (picture == icons.constEnd())
+        fail(ErrorKind::Key, QStringLiteral("icon_splashscreen"));
+    label_bg->setPixmap(QPixmap(picture.value()));
+
+    setProperty("style", QStringLiteral("transparent"));
+}
+
+void Loader::create_layouts() {
+    layout_master = new QVBoxLayout();
+    layout_master->setContentsMargins(0, 0, 0, 0);
+    layout_master->addWidget(label_bg);
+    // Over the picture, outside the layout: their style-sheet margins place the texts.
+    for (QLabel* label : {label_title, label_legal, label_loading, label_url})
+        label->setParent(label_bg);
+    setLayout(layout_master);
+}
+
+void Loader::fade_in() {
+    // The window's own opacity is read back every tick, rounding included.
+    setWindowOpacity(windowOpacity() + FADE_INTERVAL);
+    if (windowOpacity() >= 1) {
+        timer->stop();
+        on_finished();
+    }
+}
+
+void Loader::on_finished() {
+    toklo::show();
+    close_splash();
+}
+
+void Loader::keyPressEvent(QKeyEvent* event) {
+    guarded("Loader.keyPressEvent", [&] {
+        if (event->key() == Qt::Key_Escape) {
+            timer->stop();
+            close_splash();
+        }
+        // Every other key is dropped.
+    });
+}
+
+void Loader::release_when_closed() {
+    released_ = true;
+    if (!isVisible() && !timer->isActive())
+        retire(this);
+}
+
+void Loader::close_splash() {
+    close();
+    if (released_)
+        retire(this);
+}
+
+void load() {
+    Loader* previous = qobject_cast<Loader*>(state().loader.window.data());
+    auto* splash = new Loader();
+    state().loader.bind(splash);
+    splash->built_by_load_ = true;
+    // Only splashes built here are the module's to release; one built by Python is Python's.
+    if (previous && previous != splash && previous->built_by_load_)
+        previous->release_when_closed();
+
+    splash->raise();
+    splash->show();
+    QTimer::singleShot(1000, [] {
+        guarded("load.position_window", [] { helper().position_window(state().loader.window.data()); });
+    });
+}
+
+}  // namespace toklo
