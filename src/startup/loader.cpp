@@ -62,8 +62,7 @@ void Loader::create_widgets() {
     label_title = new QLabel(QStringLiteral("v%1").arg(version), this);
     label_title->setStyleSheet(QStringLiteral("QLabel { margin-top: 55px; margin-left: 90px; color: #666666; }"));
 
-    label_legal = new QLabel(QStringLiteral("toklo v%1\n\u00a9 %2 morvek. All rights reserved. Unauthorised copying, "
-                                            "distribution or use is prohibited.")
+    label_legal = new QLabel(QStringLiteral("toklo v%1\n\u00a9 %2 morvek. All rights reserved.")
                                  .arg(version, QString::number(QDate::currentDate().year())),
                              this);
     label_legal->setStyleSheet(QStringLiteral("QLabel { margin-top: 290px; margin-left: 10px; color: #555555; }"));
