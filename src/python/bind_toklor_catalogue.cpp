@@ -6,6 +6,8 @@
 
 namespace toklo::py {
 
-void bind_toklor_catalogue(PyClass& /*toklor*/) {}
+void bind_toklor_catalogue(PyClass& toklor) {
+    toklor.def("search_tool_table", [](Toklor& t, pyb::args) { t.search_tool_table(); });
+}
 
 }  // namespace toklo::py

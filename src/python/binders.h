@@ -20,6 +20,11 @@ void bind_toklor_installed(PyClass& toklor);  // installed tools and uninstall
 void bind_toklor_settings(PyClass& toklor);   // blog, settings, feedback
 void bind_frameless_window(pyb::module_& m);
 void bind_file_loader(pyb::module_& m);
+void bind_tool_table(pyb::module_& m);
+void bind_preview_image(pyb::module_& m);
+void bind_tool_info_short(pyb::module_& m);
+void bind_tool_information_detail(pyb::module_& m);
+void bind_tool_download_status(pyb::module_& m);
 
 // A class of the module that this build does not offer yet: declared with its base, so that the
 // module's namespace is complete, but building one fails with NotImplementedError.

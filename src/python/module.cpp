@@ -27,11 +27,11 @@ void load(pybind11::module_& m) {
     py::declare_pending(m, "Notice", py::qt_widgets("QDialog"));
     py::declare_pending(m, "FeedbackWindow", py::qt_widgets("QDialog"));
     py::declare_pending(m, "DownloadToolChooser", py::qt_widgets("QDialog"));
-    py::declare_pending(m, "ToolTable", py::qt_widgets("QTableWidget"));
-    py::declare_pending(m, "PreviewImage", py::qt_widgets("QLabel"));
-    py::declare_pending(m, "ToolInfoShort", py::qt_widgets("QWidget"));
-    py::declare_pending(m, "ToolInformationDetail", py::qt_widgets("QWidget"));
-    py::declare_pending(m, "ToolDownloadStatus", py::qt_widgets("QWidget"));
+    py::bind_tool_table(m);
+    py::bind_preview_image(m);
+    py::bind_tool_info_short(m);
+    py::bind_tool_information_detail(m);
+    py::bind_tool_download_status(m);
     py::declare_pending(m, "PictureLabel", py::qt_widgets("QLabel"));
     py::declare_pending(m, "UpdateNotification", py::qt_widgets("QWidget"));
     py::declare_pending(m, "ToolVersionChanges", py::qt_widgets("QDialog"));

@@ -92,6 +92,16 @@ public:
     // Downloads and updates (install/).
     void update_tool(const QString& version_data);
 
+    // Catalogue search and the update's progress display (catalogue/, install/).
+    // Stores the search field's text and refills the catalogue table.
+    void search_tool_table();
+    // [action, value]: "toggle_update_progress" shows or hides the update progress display.
+    void execute_action_listener(const QVariantList& data);
+    // "progress_show" or "progress_hide".
+    void toggle_file_update_progress(const QString& mode);
+    // [percent, status text] of the running update download.
+    void update_download_status(const QVariantList& data);
+
     // Qt handlers, public so that Python callers reach these overrides under their Qt names.
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

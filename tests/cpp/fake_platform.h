@@ -2,7 +2,9 @@
 // In-memory stand-ins of the outside modules for the C++ tests. Each test installs a fresh
 // FakePlatform; calls are recorded so tests can assert what the core asked.
 
+#include <QFile>
 #include <QMutex>
+#include <QWidget>
 #include <QMutexLocker>
 #include <QStringList>
 #include <functional>
@@ -87,7 +89,9 @@ public:
     QMap<QString, QString> get_proxy() override { return proxies; }
     QString get_proxy_human_readable() override { return proxies.value("http"); }
     void proxy_set_environment_variables() override {}
+    QStringList fetched;  // every url asked of urlopen and retrieve, in order
     QByteArray urlopen(const QString& url) override {
+        fetched << url;
         auto it = downloads.find(url);
         if (it == downloads.end())
             fail(ErrorKind::Connection, "cannot open " + url);
@@ -99,7 +103,14 @@ public:
             fail(ErrorKind::Connection, "cannot open " + url);
         return std::make_unique<FakeResponse>(it->second.first, it->second.second);
     }
-    QString retrieve(const QString& path, const QString&) override { return path; }
+    // Stores the download's body as path; a url without an entry cannot be opened.
+    QString retrieve(const QString& path, const QString& url) override {
+        QByteArray body = urlopen(url);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size())
+            fail(ErrorKind::OS, "cannot write " + path);
+        return path;
+    }
     void unzip(const QString&, const QString&) override {}
 
     QStringList log_lines() const {
@@ -139,6 +150,27 @@ public:
     std::optional<QString> get_mac_address() override { return address; }
 };
 
+// A video player widget that records its calls.
+class FakeVideoPlayer : public VideoPlayer {
+public:
+    explicit FakeVideoPlayer(QStringList* calls, QWidget* parent) : calls_(calls), widget_(new QWidget(parent)) {}
+    QWidget* widget() override { return widget_; }
+    void set(const QString& toolName) override { *calls_ << "set " + toolName; }
+    void stop() override { *calls_ << "stop"; }
+
+private:
+    QStringList* calls_;
+    QWidget* widget_;
+};
+
+class FakeVideo : public VideoModule {
+public:
+    QStringList calls;
+    std::unique_ptr<VideoPlayer> create_player(QWidget* parent) override {
+        return std::make_unique<FakeVideoPlayer>(&calls, parent);
+    }
+};
+
 class RecordingReporter : public ErrorReporter {
 public:
     QStringList reports;
@@ -161,6 +193,7 @@ public:
     FakeProduct product;
     FakeToolTips tooltips;
     FakeMac mac;
+    FakeVideo video;
     RecordingReporter reporter;
 
     FakePlatform() {
@@ -172,7 +205,7 @@ public:
         p.tooltips = &tooltips;
         p.getmac = &mac;
         p.reporter = &reporter;
-        p.video = nullptr;
+        p.video = &video;
     }
     ~FakePlatform() { platform() = saved_; }
 

@@ -1,0 +1,36 @@
+#pragma once
+// The preview picture of a catalogue row. It fetches the tool's picture from the maker's web host
+// when it is built, keeps it in the preview cache (files in the cache directory, or the module's
+// map in memory for the run), and is the drag source that carries the tool's record to the detail
+// page.
+
+#include <QLabel>
+#include <QString>
+
+namespace toklo {
+
+class PreviewImage : public QLabel {
+    Q_OBJECT
+
+public:
+    // tool: the tool's record; use_cache: true keeps the picture as a file in the cache directory,
+    // false in memory. A picture that cannot be had is logged and leaves the label empty.
+    PreviewImage(const QString& tool, bool use_cache);
+
+    // Starts the drag of the tool's record (text/plain) on the first move with a button held.
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+    QString tool;
+};
+
+// Whether a tool name from the web service may name a file or a part of an address: one path
+// component, not "." or "..", without separators, NUL or control characters.
+bool is_safe_tool_name(const QString& name);
+
+// https://<web host>/tools/<name, percent-encoded>/preview.png
+QString preview_address(const QString& name);
+
+// <cache dir>/<name>_preview.png
+QString preview_cache_file(const QString& cache_dir, const QString& name);
+
+}  // namespace toklo

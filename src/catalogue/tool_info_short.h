@@ -1,0 +1,30 @@
+#pragma once
+// The name cell of a catalogue row: the tool's name above its bullet points.
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QTextEdit;
+class QVBoxLayout;
+
+namespace toklo {
+
+class ToolInfoShort : public QWidget {
+    Q_OBJECT
+
+public:
+    ToolInfoShort(const QString& name, const QString& bulletpoints);
+
+    void build_ui();
+    // The plain name given at construction.
+    QString get_name() const { return name; }
+
+    QString name;
+    QString bulletpoints;
+    QLabel* label_name = nullptr;
+    QTextEdit* info = nullptr;
+    QVBoxLayout* layout_main = nullptr;
+};
+
+}  // namespace toklo

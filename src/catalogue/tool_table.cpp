@@ -1,0 +1,131 @@
+#include "catalogue/tool_table.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <algorithm>
+
+#include "catalogue/preview_image.h"
+#include "catalogue/tool_info_short.h"
+#include "core/constants.h"
+#include "core/errors.h"
+#include "core/guard.h"
+#include "core/platform.h"
+#include "core/tool_records.h"
+#include "detail/tool_information_detail.h"
+
+namespace toklo {
+
+const QString SHOW_NON_PUBLIC_MARKER = QStringLiteral("morvek_show_non_public.txt");
+
+namespace {
+
+const QStringList& no_records() {
+    static const QStringList none;
+    return none;
+}
+
+bool is_public(const QString& record) {
+    return extract_tool_data(record, QStringLiteral("tool_public")) != QLatin1String("0");
+}
+
+bool name_contains(const QString& record, const QString& text) {
+    return extract_tool_data(record, QStringLiteral("tool_name")).toLower().contains(text);
+}
+
+bool show_non_public() {
+    return QFileInfo(QDir(helper().get_morvek_root_dir()).filePath(SHOW_NON_PUBLIC_MARKER)).isFile();
+}
+
+// Whether the search (already lower-cased) lists the record.
+bool selects(const QString& search, const QString& record) {
+    if (search.isEmpty())
+        return is_public(record) || show_non_public();
+    if (search.startsWith(QLatin1String("**"))) {
+        QString rest = search;
+        rest.remove(QLatin1Char('*'));
+        return !rest.isEmpty() && name_contains(record, rest);
+    }
+    return is_public(record) && name_contains(record, search);
+}
+
+}  // namespace
+
+ToolTable::ToolTable(Toklor* owner) : QTableWidget(nullptr), toklo_panel(owner) {
+    if (!owner)
+        fail(ErrorKind::Type, QStringLiteral("ToolTable needs the main window as its owner"));
+    verticalHeader()->setVisible(false);
+    horizontalHeader()->setVisible(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    horizontalHeader()->setFixedWidth(700);
+    setRowCount(records().size());
+    setColumnCount(2);
+    setDragEnabled(true);
+    use_cache = owner->settings.value(QStringLiteral("cache")) == QLatin1String("True");
+    if (owner->web_con)
+        populate_tool_table();
+}
+
+Catalogue& ToolTable::tool_data() const {
+    if (!toklo_panel)
+        fail(ErrorKind::Runtime, QStringLiteral("the catalogue table's main window no longer exists"));
+    return toklo_panel->get_db_tool_data();
+}
+
+const QStringList& ToolTable::records() const {
+    const Catalogue& catalogue = tool_data();
+    return catalogue ? *catalogue : no_records();
+}
+
+void ToolTable::populate_tool_table() {
+    const QString search = toklo_panel ? toklo_panel->get_search().toLower() : QString();
+    // A copy to walk (it shares the data): the shared list is only reversed once the fill is done.
+    const QStringList walk = records();
+    clear();
+    setRowCount(walk.size());
+    int row = 0;
+    for (const QString& record : walk) {
+        if (!selects(search, record))
+            continue;
+        form_tool_element(row, record);
+        ++row;
+    }
+    setRowCount(row);
+    if (Catalogue& catalogue = tool_data())
+        std::reverse(catalogue->begin(), catalogue->end());
+}
+
+void ToolTable::form_tool_element(int current_row, const QString& tool) {
+    auto* picture = new PreviewImage(tool, use_cache);
+    label_preview_image = picture;
+    auto* cell = new ToolInfoShort(extract_tool_data(tool, QStringLiteral("tool_name")),
+                                   extract_tool_data(tool, QStringLiteral("tool_bulletpoints")));
+    tool_info = cell;
+    row_built = true;
+    setCellWidget(current_row, 0, picture);
+    setCellWidget(current_row, 1, cell);
+    setRowHeight(current_row, PREVIEW_IMAGE_DIMENSION[1] + 1);
+    setColumnWidth(0, PREVIEW_IMAGE_DIMENSION[0]);
+    setColumnWidth(1, 340);
+}
+
+void ToolTable::mouseDoubleClickEvent(QMouseEvent* /*event*/) {
+    guarded("ToolTable.mouseDoubleClickEvent", [&] {
+        // Works on the current row, not on where the click was; without one nothing happens.
+        const int row = currentRow();
+        auto* cell = row < 0 ? nullptr : qobject_cast<ToolInfoShort*>(cellWidget(row, 1));
+        if (!cell || !toklo_panel || !toklo_panel->tool_information)
+            return;
+        const QString clicked = cell->get_name();
+        const QStringList& list = records();
+        const auto record = std::find_if(list.cbegin(), list.cend(), [&](const QString& r) {
+            return extract_tool_data(r, QStringLiteral("tool_name")) == clicked;
+        });
+        if (record == list.cend())
+            return;
+        const QString chosen = *record;
+        toklo_panel->tool_information->load_information(chosen);
+    });
+}
+
+}  // namespace toklo

@@ -1,0 +1,52 @@
+#pragma once
+// The catalogue table of the "All tools" tab: one row per tool, its preview picture and its name
+// with bullet points, filtered by the main window's search text. A double-click hands the current
+// row's tool to the detail page.
+
+#include <QPointer>
+#include <QTableWidget>
+
+#include "window/toklor.h"
+
+namespace toklo {
+
+class PreviewImage;
+class ToolInfoShort;
+
+// The file in the maker's root directory whose presence lists the tools that are not public in
+// the listing for an empty search.
+extern const QString SHOW_NON_PUBLIC_MARKER;
+
+class ToolTable : public QTableWidget {
+    Q_OBJECT
+
+public:
+    // Keeps the main window's catalogue (the very list the window holds) and fills itself at once
+    // when the window is online.
+    explicit ToolTable(Toklor* toklo_panel);
+
+    // Refills the rows from the catalogue and the window's search text, then reverses the
+    // catalogue list in place. A failure ends the fill and reaches the caller; the list is then
+    // left as it was.
+    void populate_tool_table();
+    // Builds row current_row from the record tool.
+    void form_tool_element(int current_row, const QString& tool);
+
+    // Shows the current row's tool on the detail page.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+    // The catalogue list itself (empty when the window was built offline).
+    const QStringList& records() const;
+
+    QPointer<Toklor> toklo_panel;
+    bool use_cache = false;
+    // The cells of the row built last (the table owns them).
+    QPointer<PreviewImage> label_preview_image;
+    QPointer<ToolInfoShort> tool_info;
+    bool row_built = false;
+
+private:
+    Catalogue& tool_data() const;
+};
+
+}  // namespace toklo

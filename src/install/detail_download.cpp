@@ -1,0 +1,43 @@
+// The detail page's side of an install: its download display, and the install flow itself.
+
+#include "core/errors.h"
+#include "core/platform.h"
+#include "detail/tool_information_detail.h"
+#include "install/tool_download_status.h"
+
+namespace toklo {
+
+void ToolInformationDetail::execute_action_listener(const QVariantList& data) {
+    const ActionMessage message = read_action_message(data);
+    if (message.action == QLatin1String("toggle_download_info"))
+        toggle_download_info(message.value);
+}
+
+void ToolInformationDetail::toggle_download_info(const QString& mode) {
+    if (mode == QLatin1String("show_title"))
+        tool_download_status->hide();
+    else if (mode == QLatin1String("show_download"))
+        tool_download_status->show();
+    // The install downloads on this thread: the change must reach the screen before it blocks.
+    helper().force_update_view();
+}
+
+void ToolInformationDetail::update_download_status(const QVariantList& data) {
+    // A malformed pair changes nothing further and is not reported: the display simply keeps what
+    // it shows.
+    try {
+        show_status_pair(tool_download_status, data);
+    } catch (const std::exception&) {
+    }
+}
+
+void ToolInformationDetail::process_install() {
+    fail(ErrorKind::NotImplemented, QStringLiteral("Installing a tool is not available in this build"));
+}
+
+void ToolInformationDetail::exec_download_postprocess(const QVariantList& /*data*/) {
+    fail(ErrorKind::NotImplemented,
+         QStringLiteral("Unpacking a downloaded tool is not available in this build"));
+}
+
+}  // namespace toklo

@@ -1,0 +1,41 @@
+#pragma once
+// The small display that follows a running download: a progress bar above a one-line status
+// label. The detail page holds one for an install, the main window one for an update.
+
+#include <QVariantList>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QVBoxLayout;
+
+namespace toklo {
+
+class ToolDownloadStatus : public QWidget {
+    Q_OBJECT
+
+public:
+    ToolDownloadStatus();
+
+    // Sets the bar to percent, then the label to text. A percent outside 0 to 100 leaves the bar
+    // where it was (the bar refuses it); the label takes the text all the same.
+    void show_status(int percent, const QString& text);
+
+    QProgressBar* download_progress = nullptr;
+    QLabel* info_download = nullptr;
+    QVBoxLayout* layout_main = nullptr;
+};
+
+// The two elements of an action message [action, value]; throws when there are fewer.
+struct ActionMessage {
+    QString action;
+    QString value;
+};
+ActionMessage read_action_message(const QVariantList& data);
+
+// Shows a status pair [percent, status text] on display; throws when the pair is malformed (fewer
+// than two elements, a percent that is not a whole number) or display is missing. The bar is set
+// before the text is read, so a pair that fails at its text leaves the new bar value.
+void show_status_pair(ToolDownloadStatus* display, const QVariantList& data);
+
+}  // namespace toklo

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "catalogue/preview_image.h"
+#include "catalogue_fixture.h"
+#include "core/constants.h"
+#include "detail/tool_information_detail.h"
+
+namespace toklo {
+namespace {
+
+using testing::CatalogueFixture;
+
+const QStringList kCatalogue = {
+    "@tool_name:Keyvane@tool_public:1@tool_bulletpoints:<ul><li>keyer</li></ul>",
+    "@tool_name:KeyLight@tool_public:0",
+    "@tool_name:Grain*Pro@tool_public:1",
+    "@tool_name:Edge Blur@tool_public:1@tool_description:a keyer",
+    "@tool_name:Plain",
+    "@tool_public:1@tool_bulletpoints:nameless",
+};
+
+struct SearchCase {
+    const char* search;
+    bool marker;
+    QStringList rows;
+};
+
+class ToolTableTest : public CatalogueFixture {};
+
+TEST_F(ToolTableTest, SearchModesSelectByNameVisibilityAndMarker) {
+    const QStringList everyPublic{"Keyvane", "Grain*Pro", "Edge Blur", "Plain", ""};
+    const SearchCase cases[] = {
+        {"", false, everyPublic},
+        {"", true, {"Keyvane", "KeyLight", "Grain*Pro", "Edge Blur", "Plain", ""}},
+        {"KEY", false, {"Keyvane"}},
+        {"kEy", true, {"Keyvane"}},  // the marker only widens the empty search
+        {"**", true, {}},
+        {"****", true, {}},
+        {"**KEY", false, {"Keyvane", "KeyLight"}},
+        {"**k*e*y", false, {"Keyvane", "KeyLight"}},
+        {"**in*pr", false, {}},  // a star between letters is dropped: "inpr"
+        {"*pro", false, {"Grain*Pro"}},
+        {" blur", false, {"Edge Blur"}},
+        {" edge", false, {}},
+        {"keyer", false, {}},  // bullet points and description do not count
+        {"zzz", false, {}},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.search);
+        QFile::remove(QDir(fake.helper.root_dir).filePath(SHOW_NON_PUBLIC_MARKER));
+        if (c.marker)
+            put_marker();
+        Toklor& w = owner(kCatalogue);
+        w.set_search(QString::fromUtf8(c.search));
+        ToolTable table(&w);
+        EXPECT_EQ(names(table), c.rows);
+        EXPECT_EQ(w.get_search(), QString::fromUtf8(c.search));  // the table does not change it
+    }
+}
+
+TEST_F(ToolTableTest, MarkerIsARegularFileLookedAtInEveryEmptySearch) {
+    Toklor& w = owner(kCatalogue);
+    QDir(fake.helper.root_dir).mkdir(SHOW_NON_PUBLIC_MARKER);  // a folder of that name does not count
+    ToolTable table(&w);
+    EXPECT_FALSE(names(table).contains("KeyLight"));
+
+    QDir(fake.helper.root_dir).rmdir(SHOW_NON_PUBLIC_MARKER);
+    put_marker();  // made while the window is open: the next empty search lists the tool
+    w.set_search("key");
+    table.populate_tool_table();
+    EXPECT_EQ(names(table), QStringList{"Keyvane"});
+    w.set_search("");
+    table.populate_tool_table();
+    EXPECT_TRUE(names(table).contains("KeyLight"));
+    EXPECT_EQ(table.rowCount(), kCatalogue.size());
+}
+
+TEST_F(ToolTableTest, FillsReverseTheSharedListAndTheDetailPageSortsIt) {
+    Toklor& w = owner(QStringList{"@tool_name:B", "@tool_name:A", "@tool_name:C"});
+    ToolTable table(&w);  // first fill: the web service's order
+    EXPECT_EQ(names(table), (QStringList{"B", "A", "C"}));
+    EXPECT_EQ(list(), (QStringList{"@tool_name:C", "@tool_name:A", "@tool_name:B"}));
+
+    ToolInformationDetail page(&w);  // sorts the same list in place
+    EXPECT_EQ(list(), (QStringList{"@tool_name:A", "@tool_name:B", "@tool_name:C"}));
+    EXPECT_EQ(page.tooldata, "@tool_name:C");
+
+    table.populate_tool_table();
+    EXPECT_EQ(names(table), (QStringList{"A", "B", "C"}));
+    table.populate_tool_table();  // the same search again: the opposite order
+    EXPECT_EQ(names(table), (QStringList{"C", "B", "A"}));
+    EXPECT_EQ(*w.get_db_tool_data(), (QStringList{"@tool_name:A", "@tool_name:B", "@tool_name:C"}));
+}
+
+TEST_F(ToolTableTest, NarrowingAndWideningLeavesNoEmptyRows) {
+    Toklor& w = owner(kCatalogue);
+    ToolTable table(&w);
+    for (const char* search : {"key", "ke", "", "nothing"}) {
+        w.set_search(search);
+        table.populate_tool_table();
+        for (const QString& name : names(table))
+            EXPECT_NE(name, "<empty>") << search;
+    }
+    EXPECT_EQ(table.rowCount(), 0);
+}
+
+TEST_F(ToolTableTest, OfflineOrEmptyCatalogueGivesNoRows) {
+    ToolTable offline(&owner(std::nullopt, false));
+    EXPECT_EQ(offline.rowCount(), 0);
+    offline.populate_tool_table();
+    EXPECT_EQ(offline.rowCount(), 0);
+    EXPECT_FALSE(window->get_db_tool_data().has_value());
+
+    ToolTable empty(&owner(QStringList{}));
+    EXPECT_EQ(empty.rowCount(), 0);
+    EXPECT_TRUE(fake.helper.fetched.isEmpty());
+}
+
+TEST_F(ToolTableTest, ShapeOfTheTableAndItsRows) {
+    Toklor& w = owner(QStringList{"@tool_name:Keyvane@tool_bulletpoints:<b>fast</b>"}, true, true);
+    ToolTable table(&w);
+    EXPECT_EQ(table.columnCount(), 2);
+    EXPECT_TRUE(table.verticalHeader()->isHidden());
+    EXPECT_TRUE(table.horizontalHeader()->isHidden());
+    EXPECT_EQ(table.horizontalHeader()->width(), 700);
+    EXPECT_EQ(table.horizontalScrollMode(), QAbstractItemView::ScrollPerPixel);
+    EXPECT_TRUE(table.dragEnabled());
+    EXPECT_TRUE(table.use_cache);
+    EXPECT_EQ(table.rowHeight(0), 151);
+    EXPECT_EQ(table.columnWidth(0), 266);
+    EXPECT_EQ(table.columnWidth(1), 340);
+    auto* cell = qobject_cast<ToolInfoShort*>(table.cellWidget(0, 1));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell, table.tool_info.data());
+    EXPECT_EQ(qobject_cast<PreviewImage*>(table.cellWidget(0, 0)), table.label_preview_image.data());
+    EXPECT_EQ(cell->label_name->text(), "<font color=#2e88a6><b>Keyvane</b></font>");
+    EXPECT_EQ(cell->info->toPlainText(), "fast");
+    EXPECT_TRUE(cell->info->isReadOnly());
+}
+
+// A support module whose maker root cannot be had.
+class NoRootHelper : public testing::FakeHelper {
+public:
+    QString get_morvek_root_dir() override { fail(ErrorKind::OS, "no maker root"); }
+};
+
+TEST_F(ToolTableTest, AFailingRowEndsTheFillAndLeavesTheListAsItWas) {
+    NoRootHelper broken;
+    platform().helper = &broken;
+    const QStringList records{"@tool_name:A@tool_public:1", "@tool_name:B@tool_public:0", "@tool_name:C"};
+    Toklor& w = owner(records, false);
+    ToolTable table(&w);
+    EXPECT_THROW(table.populate_tool_table(), Error);
+    EXPECT_EQ(names(table), (QStringList{"A", "<empty>", "<empty>"}));
+    EXPECT_EQ(list(), records);
+}
+
+class DoubleClickTest : public CatalogueFixture {
+protected:
+    std::unique_ptr<ToolTable> table;
+    std::unique_ptr<ToolInformationDetail> page;
+
+    void build() {
+        Toklor& w = owner(QStringList{"@tool_name:Twin@tool_description:first", "@tool_name:Other",
+                                      "@tool_name:Twin@tool_description:second"});
+        table = std::make_unique<ToolTable>(&w);
+        page = std::make_unique<ToolInformationDetail>(&w);  // sorts: Other, Twin first, Twin second
+        w.tool_information = page.get();
+        page->set_tooldata("none yet");
+    }
+    void double_click() {
+        QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        table->mouseDoubleClickEvent(&event);
+    }
+};
+
+TEST_F(DoubleClickTest, LoadsTheFirstRecordOfTheCurrentRowsName) {
+    build();
+    ASSERT_EQ(names(*table), (QStringList{"Twin", "Other", "Twin"}));
+    table->setCurrentCell(2, 0);
+    double_click();
+    EXPECT_EQ(page->get_tool_data(), "@tool_name:Twin@tool_description:first");
+    table->setCurrentCell(1, 1);  // the current row counts, not where the click was
+    double_click();
+    EXPECT_EQ(page->get_tool_data(), "@tool_name:Other");
+}
+
+TEST_F(DoubleClickTest, WithoutACurrentRowNothingHappens) {
+    build();
+    table->setCurrentCell(-1, -1);
+    double_click();
+    EXPECT_EQ(page->get_tool_data(), "none yet");
+    EXPECT_TRUE(fake.reporter.reports.isEmpty());
+}
+
+TEST_F(DoubleClickTest, TheTablesOwnDoubleClickDoesNotRun) {
+    build();
+    table->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(table.get()));
+    QSignalSpy spy(table.get(), &QTableWidget::cellDoubleClicked);
+    table->setCurrentCell(1, 1);
+    const QRect cell = table->visualRect(table->model()->index(1, 0));
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(page->get_tool_data(), "@tool_name:Other");
+    EXPECT_EQ(spy.count(), 0);
+}
+
+TEST_F(ToolTableTest, SearchHandlerStoresTheFieldsTextAndRefills) {
+    Toklor& w = owner(kCatalogue);
+    w.input_tool_search = new QLineEdit(&w);
+    w.tool_table = new ToolTable(&w);
+    w.tool_table->setParent(&w);
+
+    w.input_tool_search->setText(" KeyV");
+    w.search_tool_table();
+    EXPECT_EQ(w.get_search(), " KeyV");  // kept exactly as typed
+    EXPECT_EQ(w.tool_table->rowCount(), 0);
+
+    w.input_tool_search->setText("KeyV");
+    w.search_tool_table();
+    EXPECT_EQ(names(*w.tool_table), QStringList{"Keyvane"});
+
+    w.input_tool_search->clear();
+    w.search_tool_table();
+    EXPECT_EQ(w.get_search(), "");
+    EXPECT_EQ(w.tool_table->rowCount(), 5);
+}
+
+}  // namespace
+}  // namespace toklo
