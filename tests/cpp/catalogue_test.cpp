@@ -178,7 +178,7 @@ protected:
         page->set_tooldata("none yet");
     }
     void double_click() {
-        QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         table->mouseDoubleClickEvent(&event);
     }
 };

@@ -161,7 +161,7 @@ TEST_F(PreviewImageTest, DraggingThePictureCarriesItsRecordOntoTheDetailPage) {
 
     // The offscreen platform ends every drag at once; the drag object stays until the event loop
     // deletes it, and carries what a real drag would bring to the page.
-    QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), QPointF(20, 20), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     image.mouseMoveEvent(&move);
     QDrag* drag = image.findChild<QDrag*>();
     ASSERT_TRUE(drag);
