@@ -67,9 +67,11 @@ def open_window(toklo_l):
     window = toklo_l.show()
     table = getattr(window, "tool_table", None)
     if table is None:
+        import toklo.helper
+        window.web_con = True
+        window.settings = toklo.helper.load_settings()
         window.set_db_tool_data(toklo_l.get_tools_data())
         table = toklo_l.ToolTable(window)
-        table.populate_tool_table()
         page = toklo_l.ToolInformationDetail(window)
         return window, table, page
     return window, table, None
@@ -102,7 +104,8 @@ def main():
     os.environ["MORVEK_SEND_STATISTICS"] = "False"
     sys.path[:0] = [REPO, os.path.join(REPO, "standin", "host"), os.path.join(build, "module")]
 
-    from PySide2 import QtGui, QtWidgets
+    from PySide2 import QtCore, QtGui, QtWidgets
+    QtCore.qInstallMessageHandler(lambda kind, context, text: None)  # the offscreen platform's notes
     app = QtWidgets.QApplication.instance() or QtWidgets.QApplication([])
     from standin.product import make_product, use_product
 

@@ -121,9 +121,9 @@ def test_the_table_lists_searches_and_reverses_the_windows_list(toklo_l, web, ma
 def test_a_missing_picture_does_not_stop_the_table(toklo_l, web, make_tree):
     records = ["@tool_name:Keyvane@tool_public:1", "@tool_name:Unheard@tool_public:1"]
     window = window_with(toklo_l, make_tree, records)
-    table = toklo_l.ToolTable(window)
-    table.populate_tool_table()
-    assert names(table) == ["Keyvane", "Unheard"]
+    window.web_con, window.settings = True, {"cache": "False"}
+    table = toklo_l.ToolTable(window)  # online: it fills itself
+    assert names(table) == ["Keyvane", "Unheard"] and table.use_cache is False
     assert cell(table, 1, 0, QtWidgets.QLabel).pixmap().isNull()
     assert not cell(table, 0, 0, QtWidgets.QLabel).pixmap().isNull()
 
