@@ -4,9 +4,9 @@
 
 #include <QFile>
 #include <QMutex>
-#include <QWidget>
 #include <QMutexLocker>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 #include <map>
 #include <stdexcept>
