@@ -9,6 +9,7 @@
 #include "core/tool_records.h"
 #include "core/version_key.h"
 #include "core/web_client.h"
+#include "settings/blog.h"
 #include "python/binders.h"
 #include "python/casters.h"
 #include "startup/loader.h"
@@ -114,6 +115,9 @@ void bind_functions(pyb::module_& m) {
         "Sends a request to the web service; returns the answer map, or the answer text when keywords_ is false.");
     m.def("get_keys", [](const QString& page, pyb::args) { return toklo::get_keys(page); },
           pyb::arg("page"), "Parses an answer text into the answer map.");
+    m.def(
+        "load_blog_entries", [](int number) { return toklo::load_blog_entries(number); }, pyb::arg("number") = 10,
+        "The latest blog entries: a list of maps with the texts time, title and text.");
     m.def(
         "send_statistics",
         [](const QString& tool) { toklo::send_statistics(tool); },

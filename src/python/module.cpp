@@ -32,7 +32,7 @@ void load(pybind11::module_& m) {
     py::bind_tool_info_short(m);
     py::bind_tool_information_detail(m);
     py::bind_tool_download_status(m);
-    py::declare_pending(m, "PictureLabel", py::qt_widgets("QLabel"));
+    py::bind_picture_label(m);
     py::declare_pending(m, "UpdateNotification", py::qt_widgets("QWidget"));
     py::declare_pending(m, "ToolVersionChanges", py::qt_widgets("QDialog"));
     py::bind_frameless_window(m);

@@ -1,34 +1,102 @@
 #include "window/toklor.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
+#include "core/errors.h"
 #include "core/guard.h"
 #include "core/lifetime.h"
+#include "core/state.h"
+#include "core/statistics.h"
+#include "core/tool_records.h"
+#include "core/web_client.h"
 #include "install/file_loader.h"
+#include "window/window_util.h"
 
 namespace toklo {
 
-Toklor::Toklor(const QString& /*show_tab*/) : QWidget(nullptr) {
+namespace {
+
+// Creates `path` with every missing parent; a file in the way, or a folder that cannot be made,
+// fails.
+void make_cache_dir(const QString& path) {
+    if (QFileInfo(path).isDir())
+        return;
+    if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
+        fail(ErrorKind::OS, QStringLiteral("cannot create the preview cache folder %1").arg(path));
+}
+
+}  // namespace
+
+Toklor::Toklor(const QString& show_tab) : QWidget(nullptr) {
     setWindowTitle(QStringLiteral("morvek toklo"));
-    setWindowIcon(QIcon(helper().load_icons().value(QStringLiteral("icon_logo"))));
+    setWindowIcon(QIcon(value_at(helper().load_icons(), QStringLiteral("icon_logo"))));
     setFixedSize(1400, 860);
 
-    master_table = new QTabWidget(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(master_table);
+    web_con = helper().check_web_connection();
+    icons = helper().load_icons();
+    blog_entries = QVariantList();
 
-    file_update_loader = new FileLoader(this);
-    attach_worker(this, file_update_loader);
+    if (web_con)
+        set_db_tool_data(get_tools_data());
+    else
+        set_db_tool_data(std::nullopt);
+
+    search = QString();
+    set_search(QString());
+
+    if (web_con) {
+        load_versions = request_to_db({{QStringLiteral("a"), QStringLiteral("load_all_tool_versions")}});
+        versions_list = value_at(*load_versions, QStringLiteral("versions_all_tools")).split(QLatin1Char('/'));
+    } else {
+        versions_list = QStringList();
+    }
+
+    tools_dir = helper().get_tools_dir();
+    tools_dir_in_folder = helper().get_tools_to_load(false);
+    exclude_list = helper().load_excludes();
+    settings = helper().load_settings();
+    use_cache = settings.value(QStringLiteral("cache")) == QLatin1String("True");
+
+    const QString cache_dir = helper().get_cache_dir();
+    if (use_cache)
+        make_cache_dir(cache_dir);
+
+    tools_load_changed = false;
+
+    build_ui();
+    create_signals();
+
+    const QString wanted = show_tab.toLower();
+    if (wanted != QLatin1String("alltools")) {
+        // Every tab whose text matches becomes current in turn; the walk does not stop early.
+        for (int index = 0; index < master_table->count(); ++index)
+            if (master_table->tabText(index).toLower() == wanted)
+                master_table->setCurrentIndex(index);
+    }
+
+    setMinimumSize(1400, 860);
+    setMaximumSize(1400, 860);
+
+    create_tooltips();
+
+    // Usage statistics, once per run of Nuke. The flag is set first, so a failed attempt is not
+    // repeated; a failure is logged and the window still opens, since the statistics are optional.
+    if (!state().STATISTICS_SENT && web_con) {
+        state().STATISTICS_SENT = true;
+        try {
+            send_statistics(QStringLiteral("toklo"));
+        } catch (const std::exception& e) {
+            write_log_quietly(QStringLiteral("usage statistics could not be sent: %1").arg(QString::fromUtf8(e.what())));
+        }
+    }
 }
 
-Toklor::~Toklor() {
-    // The window is released only once its worker has finished (lifetime.h).
-    delete file_update_loader;
-}
+Toklor::~Toklor() = default;  // the update worker is a child; it has finished by now (lifetime.h)
 
 void Toklor::keyPressEvent(QKeyEvent* event) {
     guarded("Toklor.keyPressEvent", [&] {
@@ -39,7 +107,9 @@ void Toklor::keyPressEvent(QKeyEvent* event) {
 }
 
 void Toklor::closeEvent(QCloseEvent* event) {
-    guarded("Toklor.closeEvent", [&] { QWidget::closeEvent(event); });
+    guarded("Toklor.closeEvent", [&] {
+        QWidget::closeEvent(event);
+    });
 }
 
 }  // namespace toklo

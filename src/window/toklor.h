@@ -11,16 +11,20 @@
 #include "core/platform.h"
 
 class QCheckBox;
+class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTextEdit;
+class QVBoxLayout;
 
 namespace toklo {
 
 class FileLoader;
+class PictureLabel;
 class ToolDownloadStatus;
 class ToolInformationDetail;
 class ToolTable;
@@ -101,6 +105,100 @@ public:
     void toggle_file_update_progress(const QString& mode);
     // [percent, status text] of the running update download.
     void update_download_status(const QVariantList& data);
+
+    // ---- Main window frame (window/) and blog (settings/) ----
+
+    // Builds the whole widget tree; the constructor calls it once.
+    void build_ui();
+    // Wires the controls and the window's own signals; the constructor calls it once, after
+    // build_ui.
+    void create_signals();
+    // Gives the Settings tab its tool tips from the tool-tip table.
+    void create_tooltips();
+
+    // Handlers of the frame's controls.
+    void close_toklor();
+    void show_changelog();
+    void go_web();
+    void go_docs();
+
+    // Settings tab handlers (settings/).
+    void update_change_settings();
+    bool validate_proxy_settings();
+    void flush_cache();
+    void toggle_show_log();
+    void test_proxy_connection();
+    void update_online_status();
+
+    // Update download handlers (install/).
+    void exec_upload_postprocess(const QVariantList& data);
+
+    // Blog tab (settings/blog.cpp).
+    void create_blog_tab();
+    void populate_blog();
+    void browse_blog_entry(const QString& timestamp_id);
+
+    // Header row and window layout.
+    PictureLabel* label_logo = nullptr;
+    QList<PictureLabel*> badges;
+    QPushButton* push_close = nullptr;
+    QLabel* label_no_web = nullptr;
+    QHBoxLayout* tools_layout_top = nullptr;
+    QVBoxLayout* master_layout = nullptr;
+
+    // "All tools" group.
+    QGroupBox* group_alltools = nullptr;
+    QVBoxLayout* layout_tools_table = nullptr;
+    QHBoxLayout* layout_alltools_main = nullptr;
+    QVBoxLayout* alltools_layout_main = nullptr;
+
+    // "Installed tools" group.
+    QGroupBox* group_installed_tools = nullptr;
+    QVBoxLayout* layout_installedtools = nullptr;
+
+    // "Settings" group: root, proxy and machine-id rows.
+    QGroupBox* group_settings = nullptr;
+    QLabel* label_toklo_root = nullptr;
+    QTextEdit* input_toklo_root = nullptr;
+    QLabel* label_http_proxy = nullptr;
+    QLineEdit* input_http_proxy = nullptr;
+    QLabel* label_http_proxy_port = nullptr;
+    QLineEdit* input_http_proxy_port = nullptr;
+    QPushButton* push_check_http_proxy = nullptr;
+    // Filled from the settings and kept, but not shown on the tab.
+    QLineEdit* input_https_proxy = nullptr;
+    QLineEdit* input_https_proxy_port = nullptr;
+    QLabel* label_machine_id = nullptr;
+    QTextEdit* input_machine_id = nullptr;
+    QHBoxLayout* layout_toklo_root = nullptr;
+    QHBoxLayout* layout_http_proxy = nullptr;
+    QHBoxLayout* layout_mid = nullptr;
+    QVBoxLayout* layout_settings = nullptr;
+
+    // "Settings" group: switches, log view and link buttons.
+    QCheckBox* settings_checkbox_show_update = nullptr;
+    QCheckBox* check_online_usage = nullptr;
+    QCheckBox* check_send_statistics = nullptr;
+    QCheckBox* check_cache = nullptr;
+    QLabel* settings_label_cache = nullptr;
+    QPushButton* push_flush_cache = nullptr;
+    QPushButton* settings_push_show_log = nullptr;
+    QTextEdit* textarea_log = nullptr;
+    QLabel* stretch = nullptr;
+    QPushButton* settings_push_website = nullptr;
+    QPushButton* settings_push_docs = nullptr;
+    QPushButton* settings_push_changelog = nullptr;
+    QPushButton* settings_push_support = nullptr;
+    QPushButton* settings_push_send_feedback = nullptr;
+    QHBoxLayout* layout_settings_cache = nullptr;
+    QHBoxLayout* layout_show_update_notifications = nullptr;
+    QHBoxLayout* layout_settings_bottom = nullptr;
+    QHBoxLayout* layout_settings_bottom_push = nullptr;
+
+    // "Blog" tab.
+    QTableWidget* table_blog_entries = nullptr;
+
+    // ---- end of the frame's block ----
 
     // Qt handlers, public so that Python callers reach these overrides under their Qt names.
     void keyPressEvent(QKeyEvent* event) override;

@@ -21,7 +21,8 @@ def test_worker_thread_calls_python_while_the_event_loop_runs(run_child, tmp_pat
                 self.left -= n
                 return b"x" * n
         toklo.helper.urlopen = lambda url, return_content=True: Response()
-        toklo.helper.load_settings = lambda: {{"online": "False"}}
+        stored = toklo.helper.load_settings
+        toklo.helper.load_settings = lambda: dict(stored(), online="False")
 
         window = toklo_l.Toklor()
         statuses, done = [], []
@@ -53,7 +54,8 @@ def test_an_error_inside_a_handler_is_reported_and_the_process_goes_on(run_child
             if text.startswith("Start downloading"):
                 raise LogFull("disk full")
         toklo.helper.write_log = write_log
-        toklo.helper.load_settings = lambda: {{"online": "False"}}
+        stored = toklo.helper.load_settings
+        toklo.helper.load_settings = lambda: dict(stored(), online="False")
         window = toklo_l.Toklor()
         loader = window.file_update_loader
         loader.set_download_data(mode="update", url="https://h/t.zip", file_tmp={zip!r}, tool_name="t")

@@ -1,0 +1,24 @@
+#include <QMouseEvent>
+
+#include "python/binders.h"
+#include "python/outside.h"
+#include "python/pyclass.h"
+#include "window/picture_label.h"
+
+namespace toklo::py {
+
+void bind_picture_label(pyb::module_& m) {
+    PyClass(m, "PictureLabel", qt_widgets("QLabel"), &PictureLabel::staticMetaObject)
+        .init([](const QString& image, const QString& url) { return Built{new PictureLabel(image, url)}; },
+              pyb::arg("image"), pyb::arg("url"))
+        .def("mousePressEvent",
+             [](PictureLabel& label, pyb::object event) {
+                 label.mousePressEvent(
+                     static_cast<QMouseEvent*>(cpp_pointer(event, outside().QtGui.attr("QMouseEvent"), "QMouseEvent")));
+             },
+             pyb::arg("event"))
+        .member("url", [](PictureLabel& label) { return label.url; })
+        .done();
+}
+
+}  // namespace toklo::py

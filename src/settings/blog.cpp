@@ -1,0 +1,252 @@
+#include "settings/blog.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+#include <memory>
+
+#include "core/constants.h"
+#include "core/errors.h"
+#include "core/guard.h"
+#include "core/platform.h"
+#include "core/web_client.h"
+#include "window/browser.h"
+#include "window/toklor.h"
+#include "window/window_util.h"
+
+namespace toklo {
+
+namespace {
+
+// A document that pulls in nothing from outside. Qt would read a picture or a style sheet that
+// the text names by a file path from the disk; here such a name gives a blank picture and an empty
+// style sheet. Pictures written into the text itself (data: addresses) are shown.
+class SealedDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override {
+        QVariant resource;
+        if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+            resource = QTextDocument::loadResource(type, name);
+        if (!resource.isNull())
+            return resource;
+        // A picture must not come back empty: Qt would then read the name as a file itself.
+        if (type == QTextDocument::ImageResource)
+            return blank_picture();
+        if (type == QTextDocument::StyleSheetResource)
+            return QString();
+        return QVariant();
+    }
+
+private:
+    static QByteArray blank_picture() {
+        static const QByteArray png = [] {
+            QImage image(1, 1, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes;
+        }();
+        return png;
+    }
+};
+
+// Fits the rows of the blog table to their contents, at most once per turn of the event loop.
+class RowFitter : public QObject {
+public:
+    explicit RowFitter(QTableWidget* table) : QObject(table), table_(table) {}
+    void request() {
+        if (pending_)
+            return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            guarded("fitting the blog rows", [&] { table_->resizeRowsToContents(); });
+        });
+    }
+
+private:
+    QTableWidget* table_;
+    bool pending_ = false;
+};
+
+// The body of an entry: as tall as its text at the width it is given, so that a row holds its
+// entry without empty space or an inner scroll bar. When the width changes (the table is first
+// shown, a scroll bar comes or goes), the rows are fitted again.
+class BlogBody : public QTextEdit {
+public:
+    explicit BlogBody(RowFitter* fitter) : fitter_(fitter) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override {
+        QSize hint = QTextEdit::sizeHint();
+        hint.setHeight(static_cast<int>(std::ceil(document()->size().height())) + 2 * frameWidth());
+        return hint;
+    }
+    QSize minimumSizeHint() const override { return QSize(QTextEdit::minimumSizeHint().width(), sizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTextEdit::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width() && fitter_) {
+            updateGeometry();
+            fitter_->request();
+        }
+    }
+
+private:
+    QPointer<RowFitter> fitter_;
+};
+
+QString entry_text(const QVariant& entry, const char* key) { return entry.toMap().value(QLatin1String(key)).toString(); }
+
+}  // namespace
+
+QString _restore_formating(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1String("[COLON]"), QLatin1String(":"));
+    out.replace(QLatin1String("\n"), QLatin1String("<br />"));
+    out.replace(QLatin1String("\r"), QLatin1String("<br />"));
+    out.replace(QLatin1String("<br /><br /><br /><br />"), QLatin1String("<br /><br />"));
+    out.replace(QLatin1String("<a href="), QLatin1String("<a style='color: #666666; text-decoration: None;' href="));
+    return out;
+}
+
+QVariantList load_blog_entries(int number) {
+    QVariantList entries;
+    if (!helper().check_web_connection())
+        return entries;
+    const AnswerMap answer =
+        request_to_db({{QStringLiteral("a"), QStringLiteral("get_blog_content")}, {QStringLiteral("number"), QString::number(number)}});
+    const QString data = value_at(answer, QStringLiteral("data"));
+    for (const QString& piece : data.split(QLatin1String("||"))) {
+        const QStringList fields = piece.split(QLatin1Char('|'));
+        if (fields.size() < 3)
+            continue;
+        QVariantMap entry;
+        entry.insert(QStringLiteral("time"), fields[0]);
+        entry.insert(QStringLiteral("title"), _restore_formating(fields[1]));
+        entry.insert(QStringLiteral("text"), _restore_formating(fields[2]));
+        entries.append(entry);
+    }
+    return entries;
+}
+
+std::optional<QString> blog_date(const QString& time) {
+    static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+    if (!whole.match(time).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 seconds = time.trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    const QDate date = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime().date();
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return std::nullopt;
+    return date.toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+QString blog_entry_address(const QString& timestamp_id) {
+    return QStringLiteral("https://%1/blog.php#n_%2").arg(web_host(), timestamp_id);
+}
+
+void Toklor::create_blog_tab() {
+    table_blog_entries = new QTableWidget(this);
+    table_blog_entries->horizontalHeader()->setStretchLastSection(true);
+    table_blog_entries->horizontalHeader()->hide();
+    table_blog_entries->verticalHeader()->hide();
+    table_blog_entries->setColumnCount(1);
+    table_blog_entries->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    master_table->addTab(table_blog_entries, QStringLiteral("Blog"));
+
+    if (!blog_entries.isEmpty())
+        return;
+    // The blog is a side panel: when it cannot be loaded the tab stays empty and the window opens.
+    try {
+        blog_entries = load_blog_entries(10);
+    } catch (const std::exception& e) {
+        blog_entries = QVariantList();
+        write_log_quietly(QStringLiteral("the blog could not be loaded: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    populate_blog();
+}
+
+void Toklor::populate_blog() {
+    // Entries whose time is not a whole number are left out; the others are shown.
+    struct Row {
+        QString time, title, text, date;
+    };
+    QList<Row> rows;
+    for (const QVariant& entry : blog_entries) {
+        const QString time = entry_text(entry, "time");
+        const std::optional<QString> date = blog_date(time);
+        if (!date) {
+            write_log_quietly(QStringLiteral("blog entry left out, its time is not a whole number: %1").arg(time));
+            continue;
+        }
+        rows.append({time, entry_text(entry, "title"), entry_text(entry, "text"), *date});
+    }
+
+    table_blog_entries->clear();
+    table_blog_entries->setRowCount(rows.size());
+    auto* fitter = new RowFitter(table_blog_entries);
+    for (int index = 0; index < rows.size(); ++index) {
+        const Row& row = rows[index];
+        auto group_blog = std::make_unique<QWidget>();
+        group_blog->setProperty("style", QStringLiteral("blog_wrapper"));
+        auto* layout_blog = new QVBoxLayout();
+        auto* layout_blog_title = new QHBoxLayout();
+        group_blog->setLayout(layout_blog);
+
+        auto* label_title = new QLabel(row.title);
+        label_title->setProperty("style", QStringLiteral("blog_entry_title"));
+        auto* label_date = new QLabel(row.date);
+        label_date->setProperty("style", QStringLiteral("blog_date"));
+        layout_blog_title->addWidget(label_title);
+        layout_blog_title->addStretch();
+        layout_blog_title->addWidget(label_date);
+        layout_blog->addLayout(layout_blog_title);
+
+        auto* text_widget = new BlogBody(fitter);
+        text_widget->setDocument(new SealedDocument(text_widget));
+        text_widget->setHtml(row.text);
+        text_widget->setReadOnly(true);
+        text_widget->setProperty("style", QStringLiteral("blog_entry_body"));
+        layout_blog->addWidget(text_widget);
+
+        auto* push_browse = new QPushButton(QStringLiteral("read full post online"));
+        push_browse->setProperty("style", QStringLiteral("blog_entry_browse"));
+        layout_blog->addWidget(push_browse);
+        const QString timestamp_id = row.time;
+        connect(push_browse, &QPushButton::clicked, this,
+                guarded_slot("Toklor.browse_blog_entry", [this, timestamp_id](auto&&...) { browse_blog_entry(timestamp_id); }));
+
+        table_blog_entries->setCellWidget(index, 0, group_blog.release());
+    }
+    table_blog_entries->resizeRowsToContents();
+}
+
+void Toklor::browse_blog_entry(const QString& timestamp_id) { open_web_page(blog_entry_address(timestamp_id)); }
+
+}  // namespace toklo

@@ -1,0 +1,9 @@
+#include "settings/feedback.h"
+
+#include "window/window_util.h"
+
+namespace toklo {
+
+void show_log_comment(QWidget* /*toklo_panel*/) { not_available(QStringLiteral("The feedback window")); }
+
+}  // namespace toklo
