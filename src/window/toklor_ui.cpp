@@ -85,9 +85,11 @@ void Toklor::build_ui() {
     table_toklo->setSelectionMode(QAbstractItemView::NoSelection);
     table_toklo->verticalHeader()->hide();
     table_toklo->setMaximumHeight(120);
+    load_toklo_install_data();
     table_installed_tools = new QTableWidget(this);
     table_installed_tools->verticalHeader()->hide();
     table_installed_tools->setSelectionMode(QAbstractItemView::NoSelection);
+    load_installed_tools();
     layout_installedtools = new QVBoxLayout();
     layout_installedtools->addWidget(table_toklo);
     layout_installedtools->addWidget(table_installed_tools, 5);

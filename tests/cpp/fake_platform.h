@@ -2,6 +2,7 @@
 // In-memory stand-ins of the outside modules for the C++ tests. Each test installs a fresh
 // FakePlatform; calls are recorded so tests can assert what the core asked.
 
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -70,7 +71,13 @@ public:
     QString get_cache_dir() override { return cache_dir; }
     bool is_tool_to_delete(const QString& f) override { return f.endsWith("--"); }
     void start_log(const QString& macid) override { write_log("log started for " + macid); }
-    QString get_log_file() override { return home_dir + "/toklo.log"; }
+    // As the support module does, the log file is created when it is missing.
+    QString get_log_file() override {
+        const QString path = home_dir + "/toklo.log";
+        if (!home_dir.isEmpty() && QDir(home_dir).exists() && !QFile::exists(path))
+            QFile(path).open(QIODevice::WriteOnly);
+        return path;
+    }
     void write_log(const QString& text) override {
         QMutexLocker lock(&mutex);
         log << text;

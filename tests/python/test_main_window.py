@@ -115,6 +115,7 @@ def test_first_online_window_asks_in_order_and_sends_statistics_once(toklo_l, we
         ("POST", "/route.php", "route"),  # the support module's web check
         ("POST", "/action.php", "load_tools_data"),
         ("POST", "/action.php", "load_all_tool_versions"),
+        ("POST", "/action.php", "load_all_tool_versions"),  # the installed-tools table asks again
         ("POST", "/route.php", "route"),  # the blog asks the support module itself
         ("POST", "/action.php", "get_blog_content"),
         ("POST", "/action.php", "send_statistics"),
