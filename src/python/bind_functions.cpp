@@ -140,8 +140,14 @@ void bind_functions(pyb::module_& m) {
 
     m.def(
         "show",
-        [](const QString& show_tab, pyb::object move) -> Toklor* {
-            Toklor* window = toklo::show(show_tab);
+        [](pyb::object show_tab, pyb::object move) -> Toklor* {
+            if (!pyb::isinstance<pyb::str>(show_tab)) {
+                // The held window is closed first, as for any other failure of the new one.
+                toklo::close_held_window();
+                throw pyb::type_error("show: show_tab must be text, not " +
+                                      std::string(pyb::str(pyb::type::handle_of(show_tab).attr("__name__"))));
+            }
+            Toklor* window = toklo::show(show_tab.cast<QString>());
             // A truth test: (0, 0) still moves the window; an empty pair does not.
             if (pyb::bool_(move))
                 window->move(QPoint(pyb::int_(move[pyb::int_(0)]).cast<int>(), pyb::int_(move[pyb::int_(1)]).cast<int>()));

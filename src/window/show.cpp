@@ -8,7 +8,7 @@ namespace toklo {
 
 Toklor* held_window() { return qobject_cast<Toklor*>(state().tklr.data()); }
 
-Toklor* show(const QString& show_tab, std::optional<QPoint> move) {
+void close_held_window() noexcept {
     try {
         if (QWidget* old = state().tklr) {
             state().tklr = nullptr;
@@ -17,6 +17,10 @@ Toklor* show(const QString& show_tab, std::optional<QPoint> move) {
     } catch (...) {
         // Nothing held, or a window that is already gone.
     }
+}
+
+Toklor* show(const QString& show_tab, std::optional<QPoint> move) {
+    close_held_window();
     auto* window = new Toklor(show_tab);
     state().tklr = window;
     window->show();

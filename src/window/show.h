@@ -13,6 +13,10 @@ class Toklor;
 // failure while the window is built reaches the caller, and no window is held afterwards.
 Toklor* show(const QString& show_tab = QStringLiteral("alltools"), std::optional<QPoint> move = std::nullopt);
 
+// Closes and forgets the window show() holds, ignoring every error; it is released once it is
+// safe (lifetime.h).
+void close_held_window() noexcept;
+
 // The window show() holds, or none.
 Toklor* held_window();
 

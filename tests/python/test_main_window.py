@@ -101,9 +101,10 @@ def test_show_moves_only_when_a_position_is_given(toklo_l, offline):
 
 def test_a_show_tab_that_is_not_text_fails_and_holds_no_window(toklo_l, offline):
     offline()
-    toklo_l.show()
+    first = toklo_l.show()
     with pytest.raises(TypeError):
         toklo_l.show(7)
+    assert toklo_l.tklr is None and not first.isVisible()
     assert toklo_l.show() is not None
 
 
