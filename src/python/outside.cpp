@@ -91,9 +91,18 @@ private:
 
 class PyHelper final : public SupportModule {
 public:
-    SettingsMap load_settings() override { return call("load_settings").cast<SettingsMap>(); }
-    void update_settings(const QString& key, const QString& value) override { call("update_settings", key, value); }
-    QString get_settings_xml() override { return text(call("get_settings_xml")); }
+    SettingsMap load_settings() override {
+        gil g;
+        return call("load_settings").cast<SettingsMap>();
+    }
+    void update_settings(const QString& key, const QString& value) override {
+        gil g;
+        call("update_settings", key, value);
+    }
+    QString get_settings_xml() override {
+        gil g;
+        return text(call("get_settings_xml"));
+    }
     void write_xml(const QString& path, const QByteArray& document) override {
         gil g;
         pyb::object et = pyb::module_::import("xml.etree.ElementTree");
@@ -101,26 +110,50 @@ public:
         pyb::object tree = et.attr("ElementTree")(root);
         fn("write_xml")(path, root, tree);
     }
-    QStringList load_excludes() override { return call("load_excludes").cast<QStringList>(); }
+    QStringList load_excludes() override {
+        gil g;
+        return call("load_excludes").cast<QStringList>();
+    }
 
-    QString get_tools_dir() override { return text(call("get_tools_dir")); }
+    QString get_tools_dir() override {
+        gil g;
+        return text(call("get_tools_dir"));
+    }
     QStringList get_tools_to_load(bool useExcludeList) override {
         gil g;
         if (useExcludeList)
             return fn("get_tools_to_load")().cast<QStringList>();
         return fn("get_tools_to_load")(pyb::arg("use_exclude_list") = false).cast<QStringList>();
     }
-    QString get_morvek_root_dir() override { return text(call("get_morvek_root_dir")); }
-    QString get_morvek_home_dir() override { return text(call("get_morvek_home_dir")); }
-    QString get_cache_dir() override { return text(call("get_cache_dir")); }
-    bool is_tool_to_delete(const QString& folder) override { return truth(call("is_tool_to_delete", folder)); }
+    QString get_morvek_root_dir() override {
+        gil g;
+        return text(call("get_morvek_root_dir"));
+    }
+    QString get_morvek_home_dir() override {
+        gil g;
+        return text(call("get_morvek_home_dir"));
+    }
+    QString get_cache_dir() override {
+        gil g;
+        return text(call("get_cache_dir"));
+    }
+    bool is_tool_to_delete(const QString& folder) override {
+        gil g;
+        return truth(call("is_tool_to_delete", folder));
+    }
 
     void start_log(const QString& macid) override {
         gil g;
         fn("get_log_file")(pyb::arg("macid") = macid);
     }
-    QString get_log_file() override { return text(call("get_log_file")); }
-    void write_log(const QString& line) override { call("write_log", line); }
+    QString get_log_file() override {
+        gil g;
+        return text(call("get_log_file"));
+    }
+    void write_log(const QString& line) override {
+        gil g;
+        call("write_log", line);
+    }
 
     void show_message_box(QWidget* parent, const QString& message) override {
         gil g;
@@ -136,7 +169,10 @@ public:
         return out;
     }
     void set_style_sheet(QWidget* window) override { with_window("set_style_sheet", window); }
-    void force_update_view() override { call("force_update_view"); }
+    void force_update_view() override {
+        gil g;
+        call("force_update_view");
+    }
 
     IconMap load_icons() override {
         gil g;
@@ -149,10 +185,19 @@ public:
         gil g;
         return pyb::str(outside().ICONS[pyb::cast(key)]).cast<QString>();
     }
-    QString get_version() override { return text(call("get_version")); }
+    QString get_version() override {
+        gil g;
+        return text(call("get_version"));
+    }
 
-    bool check_web_connection() override { return truth(call("check_web_connection")); }
-    bool use_proxy() override { return truth(call("use_proxy")); }
+    bool check_web_connection() override {
+        gil g;
+        return truth(call("check_web_connection"));
+    }
+    bool use_proxy() override {
+        gil g;
+        return truth(call("use_proxy"));
+    }
     QMap<QString, QString> get_proxy() override {
         gil g;
         QMap<QString, QString> out;
@@ -164,7 +209,10 @@ public:
         gil g;
         return pyb::str(fn("get_proxy")(pyb::arg("human_readable") = true)).cast<QString>();
     }
-    void proxy_set_environment_variables() override { call("proxy_set_environment_variables"); }
+    void proxy_set_environment_variables() override {
+        gil g;
+        call("proxy_set_environment_variables");
+    }
     QByteArray urlopen(const QString& url) override {
         gil g;
         return fn("urlopen")(url).cast<QByteArray>();
@@ -173,17 +221,24 @@ public:
         gil g;
         return std::make_unique<PyResponse>(fn("urlopen")(url, pyb::arg("return_content") = false));
     }
-    QString retrieve(const QString& path, const QString& url) override { return text(call("retrieve", path, url)); }
+    QString retrieve(const QString& path, const QString& url) override {
+        gil g;
+        return text(call("retrieve", path, url));
+    }
 
-    void unzip(const QString& zipPath, const QString& targetDir) override { call("unzip", zipPath, targetDir); }
+    void unzip(const QString& zipPath, const QString& targetDir) override {
+        gil g;
+        call("unzip", zipPath, targetDir);
+    }
 
 private:
     // Operations are looked up when called: a support module without one fails only that call.
+    // The callers hold the interpreter lock until the result is converted and released, since a
+    // window may be built from a timer of Qt's event loop, where the lock is not held.
     static pyb::object fn(const char* name) { return outside().helper.attr(name); }
 
     template <typename... Args>
     static pyb::object call(const char* name, Args&&... args) {
-        gil g;
         return fn(name)(std::forward<Args>(args)...);
     }
     static QString text(const pyb::object& v) {
