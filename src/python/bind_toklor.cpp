@@ -15,6 +15,8 @@
 #include "python/binders.h"
 #include "python/outside.h"
 #include "python/pyclass.h"
+#include "catalogue/tool_table.h"
+#include "detail/tool_information_detail.h"
 #include "window/picture_label.h"
 #include "window/toklor.h"
 
@@ -105,12 +107,12 @@ void bind_toklor(pyb::module_& m) {
         // "All tools" and "Installed tools" groups.
         .member("group_alltools", [](Toklor& t) { return t.group_alltools; })
         .member("input_tool_search", [](Toklor& t) { return t.input_tool_search; })
+        .member("tool_table", [](Toklor& t) { return t.tool_table; })
+        .member("tool_information", [](Toklor& t) { return t.tool_information; })
         .member("layout_tools_table", [](Toklor& t) { return t.layout_tools_table; })
         .member("layout_alltools_main", [](Toklor& t) { return t.layout_alltools_main; })
         .member("alltools_layout_main", [](Toklor& t) { return t.alltools_layout_main; })
         .member("group_installed_tools", [](Toklor& t) { return t.group_installed_tools; })
-        .member("table_toklo", [](Toklor& t) { return t.table_toklo; })
-        .member("table_installed_tools", [](Toklor& t) { return t.table_installed_tools; })
         .member("layout_installedtools", [](Toklor& t) { return t.layout_installedtools; })
         // "Settings" group.
         .member("group_settings", [](Toklor& t) { return t.group_settings; })

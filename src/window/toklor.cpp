@@ -14,6 +14,7 @@
 #include "core/statistics.h"
 #include "core/tool_records.h"
 #include "core/web_client.h"
+#include "detail/tool_information_detail.h"
 #include "install/file_loader.h"
 #include "window/window_util.h"
 
@@ -109,6 +110,10 @@ void Toklor::keyPressEvent(QKeyEvent* event) {
 void Toklor::closeEvent(QCloseEvent* event) {
     guarded("Toklor.closeEvent", [&] {
         QWidget::closeEvent(event);
+        // Every close stops the detail page's video, also on a window built offline.
+        if (!tool_information || !tool_information->video)
+            fail(ErrorKind::Runtime, QStringLiteral("the detail page has no video player"));
+        tool_information->video->stop();
     });
 }
 

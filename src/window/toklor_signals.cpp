@@ -28,9 +28,19 @@ void Toklor::create_signals() {
             guarded_slot("show_log_comment", [this](auto&&...) { show_log_comment(this); }));
     connect(settings_push_show_log, &QPushButton::clicked, this,
             guarded_slot("Toklor.toggle_show_log", [this](auto&&...) { toggle_show_log(); }));
+    // The window's own signals; a worker thread's emissions reach these on the window's thread.
+    connect(this, &Toklor::sig_action_listener, this,
+            guarded_slot("Toklor.execute_action_listener",
+                         [this](const QVariantList& data) { execute_action_listener(data); }));
+    connect(this, &Toklor::sig_update_download_status, this,
+            guarded_slot("Toklor.update_download_status",
+                         [this](const QVariantList& data) { update_download_status(data); }));
     connect(this, &Toklor::sig_exec_post_update, this,
             guarded_slot("Toklor.exec_upload_postprocess",
                          [this](const QVariantList& data) { exec_upload_postprocess(data); }));
+    if (web_con)
+        connect(input_tool_search, &QLineEdit::textChanged, this,
+                guarded_slot("Toklor.search_tool_table", [this](auto&&...) { search_tool_table(); }));
     connect(push_check_http_proxy, &QPushButton::clicked, this,
             guarded_slot("Toklor.test_proxy_connection", [this](auto&&...) { test_proxy_connection(); }));
     connect(check_online_usage, &QCheckBox::stateChanged, this,

@@ -15,7 +15,10 @@
 #include "core/constants.h"
 #include "core/lifetime.h"
 #include "core/platform.h"
+#include "catalogue/tool_table.h"
+#include "detail/tool_information_detail.h"
 #include "install/file_loader.h"
+#include "install/tool_download_status.h"
 #include "window/picture_label.h"
 #include "window/settings_tab.h"
 #include "window/tool_logo.h"
@@ -55,6 +58,9 @@ void Toklor::build_ui() {
     file_update_loader = new FileLoader(this);
     file_update_loader->setParent(this);
     attach_worker(this, file_update_loader);
+    file_update_progress = new ToolDownloadStatus();
+    file_update_progress->setParent(this);
+    file_update_progress->setVisible(false);
 
     badges.clear();
     for (const QString& folder : tools_dir_in_folder) {
@@ -71,10 +77,19 @@ void Toklor::build_ui() {
     group_alltools = new QGroupBox(this);
     input_tool_search = new QLineEdit(this);
     input_tool_search->setObjectName(QStringLiteral("search"));
+    // The table fills itself from the window's catalogue when online; the detail page is built
+    // after it and sorts that same list.
+    tool_table = new ToolTable(this);
+    tool_table->setParent(this);
+    tool_information = new ToolInformationDetail(this);
+    tool_information->setParent(this);
+    tool_information->setMaximumWidth(700);
     layout_tools_table = new QVBoxLayout();
     layout_tools_table->addWidget(input_tool_search);
+    layout_tools_table->addWidget(tool_table);
     layout_alltools_main = new QHBoxLayout();
     layout_alltools_main->addLayout(layout_tools_table);
+    layout_alltools_main->addWidget(tool_information);
     alltools_layout_main = new QVBoxLayout();
     alltools_layout_main->addLayout(layout_alltools_main, 5);
     group_alltools->setLayout(alltools_layout_main);
@@ -93,6 +108,7 @@ void Toklor::build_ui() {
     layout_installedtools = new QVBoxLayout();
     layout_installedtools->addWidget(table_toklo);
     layout_installedtools->addWidget(table_installed_tools, 5);
+    layout_installedtools->addWidget(file_update_progress);
     group_installed_tools->setLayout(layout_installedtools);
 
     // "Settings" group.
@@ -129,6 +145,9 @@ void Toklor::build_ui() {
     setLayout(master_layout);
 
     helper().set_style_sheet(this);
+
+    if (web_con)
+        tool_information->load_information(tool_information->tooldata);
 
     push_close->setFocus();
 }

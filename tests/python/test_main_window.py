@@ -116,6 +116,10 @@ def test_first_online_window_asks_in_order_and_sends_statistics_once(toklo_l, we
         ("POST", "/route.php", "route"),  # the support module's web check
         ("POST", "/action.php", "load_tools_data"),
         ("POST", "/action.php", "load_all_tool_versions"),
+    ] + [  # the catalogue table's preview pictures, in the order of the catalogue
+        ("GET", "/tools/{}/preview.png".format(tool), None)
+        for tool in ("Keyvane", "Grainsmith", "Camjolt", "Edgeweave", "Glintline")
+    ] + [
         ("POST", "/action.php", "load_all_tool_versions"),  # the installed-tools table asks again
         ("POST", "/route.php", "route"),  # the blog asks the support module itself
         ("POST", "/action.php", "get_blog_content"),
@@ -432,3 +436,63 @@ def test_a_handler_not_in_this_build_fails_in_the_log_and_the_window_goes_on(tok
     assert window.isVisible()
     with pytest.raises(NotImplementedError):
         window.go_docs()
+
+
+# --- the neighbours the window builds ------------------------------------------------------------
+
+def video_calls():
+    import toklo.video
+    return list(toklo.video.CALLS)
+
+
+def test_every_close_stops_the_detail_video(toklo_l, offline):
+    offline()
+    window = toklo_l.show()
+    import toklo.video
+    del toklo.video.CALLS[:]  # the show above closed the window held before
+    window.keyPressEvent(QtGui.QKeyEvent(QtCore.QEvent.KeyPress, QtCore.Qt.Key_Escape, QtCore.Qt.NoModifier))
+    assert video_calls() == [("stop",)] and not window.isVisible()
+    window.show()
+    window.close()
+    assert video_calls() == [("stop",)] * 2
+    toklo_l.show()  # show closes the window it replaces
+    assert video_calls() == [("stop",)] * 3
+
+
+def test_online_window_shows_the_catalogue_and_the_detail_pages_first_record(toklo_l, web):
+    window = toklo_l.show()
+    page, table = window.tool_information, window.tool_table
+    assert same(page.toklo_panel, window) and same(table.toklo_panel, window)
+    assert page.maximumWidth() == 700 and table.rowCount() == 5
+    assert page.get_tool_name() != "" and ("set", page.get_tool_name()) in video_calls()
+    page_address = shiboken2.getCppPointer(page)[0]
+    layout = window.layout_alltools_main
+    assert layout.itemAt(0).layout() == window.layout_tools_table
+    assert shiboken2.getCppPointer(layout.itemAt(1).widget())[0] == page_address
+    assert window.alltools_layout_main.stretch(0) == 5
+    column = window.layout_installedtools
+    assert [column.stretch(i) for i in range(3)] == [0, 5, 0]
+    assert shiboken2.getCppPointer(column.itemAt(2).widget())[0] == shiboken2.getCppPointer(
+        window.file_update_progress)[0]
+    assert not window.file_update_progress.isVisible()
+
+
+def test_search_field_is_wired_only_online(toklo_l, web, make_tree):
+    window = toklo_l.show()
+    window.input_tool_search.setText("key")
+    assert window.get_search() == "key"
+    make_tree(settings={"online": "False"})
+    offline_window = toklo_l.show()
+    offline_window.input_tool_search.setText("key")
+    assert offline_window.get_search() == ""
+
+
+def test_the_update_signals_drive_the_progress_display(toklo_l, offline, qapp):
+    offline()
+    window = toklo_l.show("installed tools")
+    window.sig_action_listener.emit(["toggle_update_progress", "progress_show"])
+    assert window.file_update_progress.isVisible()
+    window.sig_update_download_status.emit([40, "Keyvane (1/1) 40% (0.40MB / 1.00MB)"])
+    assert window.file_update_progress.download_progress.value() == 40
+    window.sig_action_listener.emit(["toggle_update_progress", "progress_hide"])
+    assert not window.file_update_progress.isVisible()
