@@ -496,3 +496,44 @@ def test_the_update_signals_drive_the_progress_display(toklo_l, offline, qapp):
     assert window.file_update_progress.download_progress.value() == 40
     window.sig_action_listener.emit(["toggle_update_progress", "progress_hide"])
     assert not window.file_update_progress.isVisible()
+
+
+def test_a_replaced_window_lives_until_its_update_worker_has_finished(toklo_l, offline, helper, monkeypatch,
+                                                                      qtbot, tmp_path):
+    import threading
+    offline()
+    release = threading.Event()
+
+    class SlowDownload:
+        """Four bytes, handed out once the test lets them go."""
+
+        def __init__(self):
+            self.left = b"data"
+
+        def getheaders(self):
+            return [("Content-Length", "4")]
+
+        def read(self, n):
+            release.wait(10)
+            block, self.left = self.left[:n], self.left[n:]
+            return block
+
+    monkeypatch.setattr(helper, "urlopen", lambda url, return_content=True: SlowDownload())
+    old = toklo_l.show()
+    loader = old.file_update_loader
+    loader.set_download_data(mode="update", url="https://h/t.zip", file_tmp=str(tmp_path / "t.zip"), tool_name="t")
+    loader.start()
+    qtbot.waitUntil(loader.isRunning, timeout=2000)
+    toklo_l.show()
+    assert not old.isVisible()
+    QtCore.QCoreApplication.sendPostedEvents(None, QtCore.QEvent.DeferredDelete)
+    assert old.get_search() == ""  # still there while its worker runs
+    release.set()
+    qtbot.waitUntil(lambda: not shiboken2.isValid(old) or not loader.isRunning(), timeout=5000)
+
+    def released():
+        QtCore.QCoreApplication.sendPostedEvents(None, QtCore.QEvent.DeferredDelete)
+        with pytest.raises(RuntimeError, match="already deleted"):
+            old.get_search()
+
+    qtbot.waitUntil(released, timeout=5000)
