@@ -6,8 +6,8 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QTabWidget>
@@ -118,7 +118,9 @@ private:
     QPointer<RowFitter> fitter_;
 };
 
-QString entry_text(const QVariant& entry, const char* key) { return entry.toMap().value(QLatin1String(key)).toString(); }
+QString entry_text(const QVariant& entry, const char* key) {
+    return entry.toMap().value(QLatin1String(key)).toString();
+}
 
 }  // namespace
 
@@ -136,8 +138,8 @@ QVariantList load_blog_entries(int number) {
     QVariantList entries;
     if (!helper().check_web_connection())
         return entries;
-    const AnswerMap answer =
-        request_to_db({{QStringLiteral("a"), QStringLiteral("get_blog_content")}, {QStringLiteral("number"), QString::number(number)}});
+    const AnswerMap answer = request_to_db({{QStringLiteral("a"), QStringLiteral("get_blog_content")},
+                                            {QStringLiteral("number"), QString::number(number)}});
     const QString data = value_at(answer, QStringLiteral("data"));
     for (const QString& piece : data.split(QLatin1String("||"))) {
         const QStringList fields = piece.split(QLatin1Char('|'));
@@ -240,7 +242,8 @@ void Toklor::populate_blog() {
         layout_blog->addWidget(push_browse);
         const QString timestamp_id = row.time;
         connect(push_browse, &QPushButton::clicked, this,
-                guarded_slot("Toklor.browse_blog_entry", [this, timestamp_id](auto&&...) { browse_blog_entry(timestamp_id); }));
+                guarded_slot("Toklor.browse_blog_entry",
+                             [this, timestamp_id](auto&&...) { browse_blog_entry(timestamp_id); }));
 
         table_blog_entries->setCellWidget(index, 0, group_blog.release());
     }

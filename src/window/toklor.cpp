@@ -9,13 +9,11 @@
 
 #include "core/errors.h"
 #include "core/guard.h"
-#include "core/lifetime.h"
 #include "core/state.h"
 #include "core/statistics.h"
 #include "core/tool_records.h"
 #include "core/web_client.h"
 #include "detail/tool_information_detail.h"
-#include "install/file_loader.h"
 #include "window/window_util.h"
 
 namespace toklo {
@@ -92,7 +90,8 @@ Toklor::Toklor(const QString& show_tab) : QWidget(nullptr) {
         try {
             send_statistics(QStringLiteral("toklo"));
         } catch (const std::exception& e) {
-            write_log_quietly(QStringLiteral("usage statistics could not be sent: %1").arg(QString::fromUtf8(e.what())));
+            write_log_quietly(
+                QStringLiteral("usage statistics could not be sent: %1").arg(QString::fromUtf8(e.what())));
         }
     }
 }

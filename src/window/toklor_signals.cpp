@@ -17,13 +17,17 @@
 namespace toklo {
 
 void Toklor::create_signals() {
-    connect(push_close, &QPushButton::clicked, this, guarded_slot("Toklor.close_toklor", [this](auto&&...) { close_toklor(); }));
+    connect(push_close, &QPushButton::clicked, this,
+            guarded_slot("Toklor.close_toklor", [this](auto&&...) { close_toklor(); }));
     for (QCheckBox* box : {settings_checkbox_show_update, check_send_statistics, check_cache})
         connect(box, &QCheckBox::stateChanged, this,
                 guarded_slot("Toklor.update_change_settings", [this](auto&&...) { update_change_settings(); }));
-    connect(push_flush_cache, &QPushButton::clicked, this, guarded_slot("Toklor.flush_cache", [this](auto&&...) { flush_cache(); }));
-    connect(settings_push_website, &QPushButton::clicked, this, guarded_slot("Toklor.go_web", [this](auto&&...) { go_web(); }));
-    connect(settings_push_docs, &QPushButton::clicked, this, guarded_slot("Toklor.go_docs", [this](auto&&...) { go_docs(); }));
+    connect(push_flush_cache, &QPushButton::clicked, this,
+            guarded_slot("Toklor.flush_cache", [this](auto&&...) { flush_cache(); }));
+    connect(settings_push_website, &QPushButton::clicked, this,
+            guarded_slot("Toklor.go_web", [this](auto&&...) { go_web(); }));
+    connect(settings_push_docs, &QPushButton::clicked, this,
+            guarded_slot("Toklor.go_docs", [this](auto&&...) { go_docs(); }));
     connect(settings_push_send_feedback, &QPushButton::clicked, this,
             guarded_slot("show_log_comment", [this](auto&&...) { show_log_comment(this); }));
     connect(settings_push_show_log, &QPushButton::clicked, this,

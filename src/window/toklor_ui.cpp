@@ -12,10 +12,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "catalogue/tool_table.h"
 #include "core/constants.h"
 #include "core/lifetime.h"
 #include "core/platform.h"
-#include "catalogue/tool_table.h"
 #include "detail/tool_information_detail.h"
 #include "install/file_loader.h"
 #include "install/tool_download_status.h"

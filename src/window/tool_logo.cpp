@@ -32,10 +32,11 @@ QString tool_logo_path(const QString& tools_dir, const QString& folder) {
     const QString tool = tool_name_of_folder(folder);
     const InterpreterVersion& v = platform().interpreter;
     const QString versioned = QStringLiteral("cp%1%2").arg(v.major).arg(v.minor);
-    const QString first = join({tools_dir, folder, versioned, tool, QStringLiteral("icons"), QStringLiteral("logo.png")});
+    const QString icons = QStringLiteral("icons"), logo = QStringLiteral("logo.png");
+    const QString first = join({tools_dir, folder, versioned, tool, icons, logo});
     if (QFileInfo(first).isFile())
         return first;
-    return join({tools_dir, folder, tool, QStringLiteral("icons"), QStringLiteral("logo.png")});
+    return join({tools_dir, folder, tool, icons, logo});
 }
 
 }  // namespace toklo
