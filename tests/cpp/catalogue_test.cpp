@@ -155,9 +155,9 @@ public:
 
 TEST_F(ToolTableTest, AFailingRowEndsTheFillAndLeavesTheListAsItWas) {
     NoRootHelper broken;
-    platform().helper = &broken;
     const QStringList records{"@tool_name:A@tool_public:1", "@tool_name:B@tool_public:0", "@tool_name:C"};
-    Toklor& w = owner(records, false);
+    Toklor& w = owner(records, false);  // the window itself shows the maker root
+    platform().helper = &broken;
     ToolTable table(&w);
     EXPECT_THROW(table.populate_tool_table(), Error);
     EXPECT_EQ(names(table), (QStringList{"A", "<empty>", "<empty>"}));

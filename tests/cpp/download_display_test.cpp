@@ -35,11 +35,14 @@ protected:
         platform().helper = &view;
     }
     ToolInformationDetail& build_page() {
-        page = std::make_unique<ToolInformationDetail>(&owner(std::nullopt, false));
+        Toklor& w = owner(std::nullopt, false);
+        view.refreshes = 0;  // the window's own detail page has refreshed the view already
+        page = std::make_unique<ToolInformationDetail>(&w);
         return *page;
     }
     Toklor& build_window() {
         Toklor& w = owner(std::nullopt, false);
+        view.refreshes = 0;
         w.file_update_progress = new ToolDownloadStatus();
         w.file_update_progress->setParent(&w);
         w.file_update_progress->hide();

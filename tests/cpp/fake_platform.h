@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -71,13 +72,22 @@ public:
     QString get_cache_dir() override { return cache_dir; }
     bool is_tool_to_delete(const QString& f) override { return f.endsWith("--"); }
     void start_log(const QString& macid) override { write_log("log started for " + macid); }
-    // As the support module does, the log file is created when it is missing.
+    // As the support module does, the log file is created when it is missing; without a home
+    // folder the log is a temporary file of its own.
     QString get_log_file() override {
+        if (home_dir.isEmpty()) {
+            if (!scratch_log) {
+                scratch_log = std::make_unique<QTemporaryFile>();
+                scratch_log->open();
+            }
+            return scratch_log->fileName();
+        }
         const QString path = home_dir + "/toklo.log";
-        if (!home_dir.isEmpty() && QDir(home_dir).exists() && !QFile::exists(path))
+        if (QDir(home_dir).exists() && !QFile::exists(path))
             QFile(path).open(QIODevice::WriteOnly);
         return path;
     }
+    std::unique_ptr<QTemporaryFile> scratch_log;
     void write_log(const QString& text) override {
         QMutexLocker lock(&mutex);
         log << text;
