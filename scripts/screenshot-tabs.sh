@@ -8,7 +8,7 @@ scripts/setup.sh
 PYTHON=/usr/bin/python3
 state=build/demo
 mkdir -p "$state"
-rm -f "$state/certs/ca.pem"  # a CA is made for each run
+rm -f "$state/certs/ca.pem"  # a CA is made for each run: wait for this run's, not the last one's
 
 "$PYTHON" -m standin.webservice --host localhost --port 47443 --cert-dir "$state/certs" &
 web=$!
