@@ -60,12 +60,25 @@ namespace {
 
 SbkObject* sbk(PyObject* o) { return reinterpret_cast<SbkObject*>(o); }
 
-// Every wrapper made here, by the C++ object it stands for. Shiboken cannot see a C++ object of
-// this module die (it is not one of its own wrapper classes), so the module invalidates the
-// wrappers itself: afterwards a call through one raises RuntimeError instead of touching freed
-// memory.
-QHash<QObject*, QList<pyb::object>>& wrappers() {
-    static auto* map = new QHash<QObject*, QList<pyb::object>>();
+// Every wrapper made here, by the C++ object it stands for.
+//
+// A wrapper of an object the C++ side owns is held for as long as the object lives: PySide2
+// invalidates the child wrappers it made through a wrapper when that wrapper dies, so letting it
+// die early would turn a Python caller's child wrappers into "already deleted" ones. A wrapper that
+// Python owns (an object built from Python) is only watched, so that Python can release it.
+//
+// Shiboken cannot see a C++ object of this module die (it is not one of its own wrapper classes),
+// so the module invalidates the wrappers itself: afterwards a call through one raises RuntimeError
+// instead of touching freed memory.
+struct Held {
+    pyb::object ref;  // the wrapper itself (strong) or a weak reference to it
+    bool strong;
+
+    PyObject* wrapper() const { return strong ? ref.ptr() : PyWeakref_GetObject(ref.ptr()); }
+};
+
+QHash<QObject*, QList<Held>>& wrappers() {
+    static auto* map = new QHash<QObject*, QList<Held>>();
     return *map;
 }
 
@@ -73,35 +86,53 @@ void invalidate_wrappers(QObject* obj) {
     if (!Py_IsInitialized() || _Py_IsFinalizing())
         return;
     pyb::gil_scoped_acquire gil;
-    const QList<pyb::object> refs = wrappers().take(obj);
-    for (const pyb::object& ref : refs) {
-        PyObject* w = PyWeakref_GetObject(ref.ptr());
+    const QList<Held> held = wrappers().take(obj);
+    for (const Held& h : held) {
+        PyObject* w = h.wrapper();
         if (w && w != Py_None)
             Shiboken::Object::invalidate(sbk(w));
     }
     if (SbkObject* registered = Shiboken::BindingManager::instance().retrieveWrapper(obj))
         Shiboken::Object::invalidate(registered);
+    // The strong references go when `held` does, after every wrapper has been invalidated.
 }
 
-void track(QObject* obj, PyObject* wrapper) {
+// The live wrapper of obj whose class is exactly type, when one was made here.
+PyObject* known_wrapper(QObject* obj, PyTypeObject* type) {
+    auto it = wrappers().constFind(obj);
+    if (it == wrappers().constEnd())
+        return nullptr;
+    for (const Held& h : *it) {
+        PyObject* w = h.wrapper();
+        if (w && w != Py_None && Py_TYPE(w) == type)
+            return w;
+    }
+    return nullptr;
+}
+
+void track(QObject* obj, PyObject* wrapper, bool strong) {
     auto& map = wrappers();
     auto it = map.find(obj);
     if (it == map.end()) {
         QObject::connect(obj, &QObject::destroyed, [obj] { invalidate_wrappers(obj); });
         it = map.insert(obj, {});
     }
-    QList<pyb::object>& refs = *it;
-    for (int i = refs.size() - 1; i >= 0; --i) {
-        PyObject* referent = PyWeakref_GetObject(refs[i].ptr());
-        if (referent == wrapper)
+    QList<Held>& held = *it;
+    for (int i = held.size() - 1; i >= 0; --i) {
+        PyObject* w = held[i].wrapper();
+        if (w == wrapper)
             return;
-        if (referent == Py_None)
-            refs.removeAt(i);  // a wrapper that Python has let go of
+        if (w == Py_None)
+            held.removeAt(i);  // a watched wrapper that Python has let go of
+    }
+    if (strong) {
+        held.append({pyb::reinterpret_borrow<pyb::object>(wrapper), true});
+        return;
     }
     PyObject* ref = PyWeakref_NewRef(wrapper, nullptr);
     if (!ref)
         throw pyb::error_already_set();
-    refs.append(pyb::reinterpret_steal<pyb::object>(ref));
+    held.append({pyb::reinterpret_steal<pyb::object>(ref), false});
 }
 
 PyTypeObject* as_type(pyb::handle cls) {
@@ -116,6 +147,8 @@ pyb::object wrap_as(QObject* obj, pyb::handle cls) {
     if (!obj)
         return pyb::none();
     PyTypeObject* type = as_type(cls);
+    if (PyObject* known = known_wrapper(obj, type))
+        return pyb::reinterpret_borrow<pyb::object>(known);
     PyObject* w = Shiboken::Object::newObject(reinterpret_cast<SbkObjectType*>(type), obj, false, true);
     if (!w)
         throw pyb::error_already_set();
@@ -125,7 +158,7 @@ pyb::object wrap_as(QObject* obj, pyb::handle cls) {
         Shiboken::Object::setCppPointer(sbk(w), type, obj);  // reports "initialised twice": expected
         PyErr_Clear();
     }
-    track(obj, w);
+    track(obj, w, !Shiboken::Object::hasOwnership(sbk(w)));
     return result;
 }
 
@@ -145,7 +178,7 @@ void adopt(pyb::handle self, QObject* obj) {
         throw pyb::error_already_set();
     Shiboken::Object::setValidCpp(s, true);
     Shiboken::BindingManager::instance().registerWrapper(s, obj);
-    track(obj, self.ptr());
+    track(obj, self.ptr(), false);
 }
 
 bool is_built(pyb::handle self) {

@@ -115,3 +115,18 @@ def test_objects_built_from_python_keep_their_members(toklo_l, make_tree):
     frame = toklo_l.FramelessWindow()
     assert frame.old_pos is None
     assert frame.windowFlags() & QtCore.Qt.FramelessWindowHint
+
+
+def test_child_wrappers_outlive_the_wrapper_they_were_reached_through(toklo_l, make_tree):
+    import gc
+    offline(make_tree)
+    window = toklo_l.show()
+    tabs = window.master_table
+    pages = [tabs.widget(i) for i in range(tabs.count())]
+    cell_children = [page.children() for page in pages]
+    del tabs
+    gc.collect()
+    window.master_table.setCurrentIndex(2)  # a fresh wrapper of the same object
+    gc.collect()
+    assert [page.isWidgetType() for page in pages] == [True] * len(pages)
+    assert all(child.objectName() is not None for children in cell_children for child in children)
