@@ -1,16 +1,146 @@
-// Handlers of the Settings tab whose flows this build does not offer yet. Each is wired to its
-// control and fails with NotImplementedError (the wiring logs it) until its flow is built.
+// The Settings tab's handlers: saving the tab, checking the proxy fields, the online switch, the
+// proxy test, the cache flush and the log view.
 
+#include "settings/settings_actions.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPoint>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "core/errors.h"
+#include "core/guard.h"
+#include "core/platform.h"
+#include "window/show.h"
 #include "window/toklor.h"
-#include "window/window_util.h"
 
 namespace toklo {
 
-void Toklor::update_change_settings() { not_available(QStringLiteral("Saving the settings")); }
-bool Toklor::validate_proxy_settings() { not_available(QStringLiteral("Checking the proxy settings")); }
-void Toklor::flush_cache() { not_available(QStringLiteral("Flushing the preview cache")); }
-void Toklor::toggle_show_log() { not_available(QStringLiteral("Showing the log")); }
-void Toklor::test_proxy_connection() { not_available(QStringLiteral("Testing the proxy")); }
-void Toklor::update_online_status() { not_available(QStringLiteral("Switching the online mode")); }
+namespace {
+
+QString flag_text(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("True") : QStringLiteral("False"); }
+
+const QString FLUSH_CACHE = QStringLiteral("flush cache");
+const QString FLUSHED_CACHE = QStringLiteral("flushed cache!");
+const QString SHOW_LOG = QStringLiteral("show log");
+const QString HIDE_LOG = QStringLiteral("hide log");
+
+}  // namespace
+
+bool valid_proxy_address(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A(?:[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3})?\\z"));
+    return pattern.match(text).hasMatch();
+}
+
+bool valid_proxy_port(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("\\A[0-9]*\\z"));
+    return pattern.match(text).hasMatch();
+}
+
+QString mask_proxy_credentials(const QString& text) {
+    // An optional scheme, a user name, ":" and the password up to the last "@" before the host
+    // (a password may itself hold "@" or ":"); the host part ends at "/" or a blank.
+    static const QRegularExpression credentials(
+        QStringLiteral("((?:[A-Za-z][A-Za-z0-9+.\\-]*://)?[^\\s/@:,]*):[^\\s/]*@"));
+    QString masked = text;
+    masked.replace(credentials, QStringLiteral("\\1:****@"));
+    return masked;
+}
+
+void empty_cache_folder(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.isSymLink() || !info.isDir())
+        fail(ErrorKind::OS, QStringLiteral("the preview cache folder %1 does not exist as a folder").arg(path));
+    if (!QDir(path).removeRecursively())
+        fail(ErrorKind::OS, QStringLiteral("the preview cache folder %1 could not be removed").arg(path));
+    if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
+        fail(ErrorKind::OS, QStringLiteral("the preview cache folder %1 could not be created again").arg(path));
+}
+
+void Toklor::update_change_settings() {
+    // Each value is read right before it is written; a failed write ends the save there.
+    SupportModule& support = helper();
+    support.update_settings(QStringLiteral("show_update_notification"), flag_text(settings_checkbox_show_update));
+    support.update_settings(QStringLiteral("cache"), flag_text(check_cache));
+    support.update_settings(QStringLiteral("send_statistics"), flag_text(check_send_statistics));
+    support.update_settings(QStringLiteral("http_proxy"), input_http_proxy->text());
+    support.update_settings(QStringLiteral("http_proxy_port"), input_http_proxy_port->text());
+    support.update_settings(QStringLiteral("https_proxy"), input_https_proxy->text());
+    support.update_settings(QStringLiteral("https_proxy_port"), input_https_proxy_port->text());
+    support.proxy_set_environment_variables();
+}
+
+bool Toklor::validate_proxy_settings() {
+    struct Check {
+        const QLineEdit* field;
+        bool (*valid)(const QString&);
+        const char* message;
+    };
+    const Check checks[] = {
+        {input_http_proxy, valid_proxy_address, "Invalid http proxy. Please use the format XXX.XXX.XXX.XXX"},
+        {input_http_proxy_port, valid_proxy_port, "Invalid port number. Only numbers are allowed here."},
+        {input_https_proxy, valid_proxy_address, "Invalid https proxy. Please use the format XXX.XXX.XXX.XXX"},
+        {input_https_proxy_port, valid_proxy_port, "Invalid port number. Only numbers are allowed here."},
+    };
+    for (const Check& check : checks) {
+        if (!check.valid(check.field->text())) {
+            helper().show_message_box(this, QString::fromLatin1(check.message));
+            return false;
+        }
+    }
+    return true;
+}
+
+void Toklor::update_online_status() {
+    helper().update_settings(QStringLiteral("online"), flag_text(check_online_usage));
+    const QPoint position(x(), y());
+    // show() closes this window (it is the one held) and releases it once this handler is over.
+    toklo::show(QStringLiteral("settings"), position);
+    close();
+}
+
+void Toklor::test_proxy_connection() {
+    update_change_settings();
+    bool connected = false;
+    // The check waits on the network: the host's interpreter goes on meanwhile.
+    run_blocking([&] { connected = helper().check_web_connection(); });
+    const QString proxy = mask_proxy_credentials(helper().get_proxy_human_readable());
+    const QString text =
+        connected ? QStringLiteral("Connected using proxy %1").arg(proxy)
+                  : QStringLiteral("An error occurred using proxy\n%1.\nConnection not successful. Please choose a "
+                                   "different proxy and/ or port.")
+                        .arg(proxy);
+    helper().show_message_box(this, text);
+}
+
+void Toklor::flush_cache() {
+    empty_cache_folder(helper().get_cache_dir());
+    // Only a cache that really was emptied is confirmed on the button.
+    push_flush_cache->setText(FLUSHED_CACHE);
+    // Every press restores the text 2000 ms after itself; a closed window is left alone, and a
+    // window that is gone takes its timer with it.
+    QTimer::singleShot(2000, this, [this] {
+        guarded("Toklor.flush_cache.revert_text", [&] { push_flush_cache->setText(FLUSH_CACHE); });
+    });
+}
+
+void Toklor::toggle_show_log() {
+    if (settings_push_show_log->text() == SHOW_LOG) {
+        settings_push_show_log->setText(HIDE_LOG);
+        stretch->hide();
+        textarea_log->show();
+    } else {
+        settings_push_show_log->setText(SHOW_LOG);
+        textarea_log->hide();
+        stretch->show();
+    }
+}
 
 }  // namespace toklo

@@ -1,15 +1,32 @@
-// Handlers of the main window whose flows this build does not offer yet. Each is wired to its
-// control and fails with NotImplementedError (the wiring logs it) until its flow is built.
+// Handlers of the main window's own controls: the Close button and the pages it opens. Flows that
+// this build does not offer yet are wired to their controls all the same and fail with
+// NotImplementedError (the wiring logs it) until they are built.
 
+#include "core/constants.h"
+#include "core/platform.h"
+#include "window/browser.h"
 #include "window/toklor.h"
 #include "window/window_util.h"
 
 namespace toklo {
 
-void Toklor::close_toklor() { not_available(QStringLiteral("Closing with the Close button")); }
+void Toklor::close_toklor() {
+    // A bad proxy field has been reported by now; the window stays open and nothing is saved.
+    if (!validate_proxy_settings())
+        return;
+    update_change_settings();
+    close();
+    // The exclusion list was written when the box was toggled; only the restart is still due.
+    if (tools_load_changed)
+        helper().show_message_box(this, QStringLiteral("You need to restart Nuke before the tool loading changes apply."));
+}
+
+void Toklor::go_web() { open_web_page(home_page()); }
+
+void Toklor::go_docs() { open_web_page(QStringLiteral("http://%1/tokloTut").arg(web_host())); }
+
 void Toklor::show_changelog() { not_available(QStringLiteral("The change log")); }
-void Toklor::go_web() { not_available(QStringLiteral("Opening the morvek website")); }
-void Toklor::go_docs() { not_available(QStringLiteral("Opening the documentation")); }
+
 void Toklor::exec_upload_postprocess(const QVariantList& /*data*/) {
     not_available(QStringLiteral("Finishing a tool update"));
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The checks and file steps behind the Settings tab's handlers (the handlers themselves are
+// methods of Toklor, in settings_actions.cpp).
+
+#include <QString>
+
+namespace toklo {
+
+// A proxy address as the Close button accepts it: empty, or four groups of one to three digits
+// joined by "." (the whole text; nothing is trimmed and no range is checked).
+bool valid_proxy_address(const QString& text);
+
+// A proxy port as the Close button accepts it: empty, or digits alone (the whole text).
+bool valid_proxy_port(const QString& text);
+
+// The proxy text with every password of a "user:password@host" part replaced by "****", so that
+// it can be shown or logged.
+QString mask_proxy_credentials(const QString& text);
+
+// Removes the preview cache folder with everything in it and creates it again, empty. A path that
+// is not a folder (missing, a file, a link) fails before anything is touched; a folder that
+// cannot be removed whole, or made again, fails too (ErrorKind::OS).
+void empty_cache_folder(const QString& path);
+
+}  // namespace toklo
