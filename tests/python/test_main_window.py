@@ -419,23 +419,27 @@ def test_a_missing_tool_tip_keeps_the_window_from_opening(toklo_l, offline, monk
 
 # --- wiring ----------------------------------------------------------------------------------
 
-def test_building_runs_no_handler_and_support_opens_its_page(toklo_l, offline, browser, helper):
+def test_building_runs_no_handler_and_the_link_buttons_open_their_pages(toklo_l, offline, browser, helper):
     tree = offline(settings={"online": "True"})
     before = helper.load_settings()
     window = toklo_l.show()
     assert helper.load_settings() == before and "not available" not in log_text(tree)
-    window.settings_push_support.click()
-    assert browser.opened == ["https://{}:{}/support".format(WEB_HOST, WEB_PORT)]
+    for button in (window.settings_push_website, window.settings_push_docs, window.settings_push_support):
+        button.click()
+    window.go_web("ignored", 1)
+    assert browser.opened == [HOME_PAGE, HOME_PAGE + "/tokloTut", "https://{}:{}/support".format(WEB_HOST, WEB_PORT),
+                              HOME_PAGE]
+    assert window.isVisible() and helper.load_settings() == before
 
 
 def test_a_handler_not_in_this_build_fails_in_the_log_and_the_window_goes_on(toklo_l, offline, capfd):
     tree = offline()
     window = toklo_l.show()
-    window.settings_push_docs.click()
-    assert "Opening the documentation is not available in this build" in log_text(tree)
+    window.settings_push_changelog.click()
+    assert "The change log is not available in this build" in log_text(tree)
     assert window.isVisible()
     with pytest.raises(NotImplementedError):
-        window.go_docs()
+        window.show_changelog()
 
 
 # --- the neighbours the window builds ------------------------------------------------------------
