@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "python/binders.h"
-#include "python/outside.h"
 #include "python/pyclass.h"
 #include "startup/loader.h"
 
@@ -20,11 +19,7 @@ void bind_loader(pyb::module_& m) {
         .def("create_layouts", [](Loader& l, pyb::args) { l.create_layouts(); })
         .def("fade_in", [](Loader& l, pyb::args) { l.fade_in(); })
         .def("on_finished", [](Loader& l, pyb::args) { l.on_finished(); })
-        .def("keyPressEvent",
-             [](Loader& l, pyb::object event, pyb::args) {
-                 l.keyPressEvent(static_cast<QKeyEvent*>(cpp_pointer(event, outside().QtGui.attr("QKeyEvent"), "QKeyEvent")));
-             },
-             pyb::arg("event"))
+        .handler("keyPressEvent", &Loader::keyPressEvent, "QKeyEvent")
         .member("timer", [](Loader& l) { return l.timer.get(); })
         .member("label_title", [](Loader& l) { return l.label_title; })
         .member("label_legal", [](Loader& l) { return l.label_legal; })

@@ -1,7 +1,6 @@
 #include <QMouseEvent>
 
 #include "python/binders.h"
-#include "python/outside.h"
 #include "python/pyclass.h"
 #include "window/picture_label.h"
 
@@ -11,12 +10,7 @@ void bind_picture_label(pyb::module_& m) {
     PyClass(m, "PictureLabel", qt_widgets("QLabel"), &PictureLabel::staticMetaObject)
         .init([](const QString& image, const QString& url) { return Built{new PictureLabel(image, url)}; },
               pyb::arg("image"), pyb::arg("url"))
-        .def("mousePressEvent",
-             [](PictureLabel& label, pyb::object event) {
-                 label.mousePressEvent(
-                     static_cast<QMouseEvent*>(cpp_pointer(event, outside().QtGui.attr("QMouseEvent"), "QMouseEvent")));
-             },
-             pyb::arg("event"))
+        .handler("mousePressEvent", &PictureLabel::mousePressEvent, "QMouseEvent")
         .member("url", [](PictureLabel& label) { return label.url; })
         .done();
 }

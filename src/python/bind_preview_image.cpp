@@ -2,7 +2,6 @@
 
 #include "catalogue/preview_image.h"
 #include "python/binders.h"
-#include "python/outside.h"
 #include "python/pyclass.h"
 
 namespace toklo::py {
@@ -11,12 +10,7 @@ void bind_preview_image(pyb::module_& m) {
     PyClass(m, "PreviewImage", qt_widgets("QLabel"), &PreviewImage::staticMetaObject)
         .init([](const QString& tool, bool use_cache) { return Built{new PreviewImage(tool, use_cache)}; },
               pyb::arg("tool"), pyb::arg("use_cache"))
-        .def("mouseMoveEvent",
-             [](PreviewImage& p, pyb::object event) {
-                 p.mouseMoveEvent(
-                     static_cast<QMouseEvent*>(cpp_pointer(event, outside().QtGui.attr("QMouseEvent"), "QMouseEvent")));
-             },
-             pyb::arg("event"))
+        .handler("mouseMoveEvent", &PreviewImage::mouseMoveEvent, "QMouseEvent")
         .member("tool", [](PreviewImage& p) { return p.tool; })
         .done();
 }

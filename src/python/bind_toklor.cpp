@@ -13,7 +13,6 @@
 
 #include "install/file_loader.h"
 #include "python/binders.h"
-#include "python/outside.h"
 #include "python/pyclass.h"
 #include "catalogue/tool_table.h"
 #include "detail/tool_information_detail.h"
@@ -61,16 +60,8 @@ void bind_toklor(pyb::module_& m) {
              pyb::arg("data"))
         .def("get_search", [](Toklor& t, pyb::args) { return t.get_search(); })
         .def("set_search", [](Toklor& t, const QString& search) { t.set_search(search); }, pyb::arg("search"))
-        .def("keyPressEvent",
-             [](Toklor& t, pyb::object event) {
-                 t.keyPressEvent(static_cast<QKeyEvent*>(cpp_pointer(event, outside().QtGui.attr("QKeyEvent"), "QKeyEvent")));
-             },
-             pyb::arg("event"))
-        .def("closeEvent",
-             [](Toklor& t, pyb::object event) {
-                 t.closeEvent(static_cast<QCloseEvent*>(cpp_pointer(event, outside().QtGui.attr("QCloseEvent"), "QCloseEvent")));
-             },
-             pyb::arg("event"))
+        .handler("keyPressEvent", &Toklor::keyPressEvent, "QKeyEvent")
+        .handler("closeEvent", &Toklor::closeEvent, "QCloseEvent")
         .member("web_con", [](Toklor& t) { return t.web_con; })
         .member("icons", [](Toklor& t) { return t.icons; })
         .member("blog_entries", [](Toklor& t) { return t.blog_entries; },

@@ -8,7 +8,6 @@
 #include "detail/tool_information_detail.h"
 #include "install/tool_download_status.h"
 #include "python/binders.h"
-#include "python/outside.h"
 #include "python/pyclass.h"
 #include "window/toklor.h"
 
@@ -64,12 +63,7 @@ void bind_tool_information_detail(pyb::module_& m) {
         .def("set_tool_vimeo_link_nr", [](Page& p, const QString& nr) { p.set_tool_vimeo_link_nr(nr); },
              pyb::arg("nr"))
         .def("get_tool_vimeo_link_nr", [](Page& p) { return p.get_tool_vimeo_link_nr(); })
-        .def("dragEnterEvent",
-             [](Page& p, pyb::object event) {
-                 p.dragEnterEvent(static_cast<QDragEnterEvent*>(
-                     cpp_pointer(event, outside().QtGui.attr("QDragEnterEvent"), "QDragEnterEvent")));
-             },
-             pyb::arg("event"))
+        .handler("dragEnterEvent", &Page::dragEnterEvent, "QDragEnterEvent")
         .member("toklo_panel", [](Page& p) { return p.toklo_panel.data(); })
         .member("tooldata", [](Page& p) { return p.tooldata; })
         .member("tool_name", [](Page& p) { return p.tool_name; })

@@ -4,7 +4,6 @@
 #include "catalogue/tool_info_short.h"
 #include "catalogue/tool_table.h"
 #include "python/binders.h"
-#include "python/outside.h"
 #include "python/pyclass.h"
 
 namespace toklo::py {
@@ -18,12 +17,7 @@ void bind_tool_table(pyb::module_& m) {
                  t.form_tool_element(current_row, tool);
              },
              pyb::arg("current_row"), pyb::arg("tool"))
-        .def("mouseDoubleClickEvent",
-             [](ToolTable& t, pyb::object event) {
-                 t.mouseDoubleClickEvent(
-                     static_cast<QMouseEvent*>(cpp_pointer(event, outside().QtGui.attr("QMouseEvent"), "QMouseEvent")));
-             },
-             pyb::arg("event"))
+        .handler("mouseDoubleClickEvent", &ToolTable::mouseDoubleClickEvent, "QMouseEvent")
         .member("toklo_panel", [](ToolTable& t) { return t.toklo_panel.data(); })
         // The main window's catalogue: a list of tool records, or an empty dict offline.
         .member("tool_data", [](ToolTable& t) -> pyb::object {

@@ -31,6 +31,19 @@ public:
         return *this;
     }
 
+    // A Qt event handler the C++ class overrides, offered under its Qt name: the PySide2 event
+    // (an instance of QtGui.<event_class>) goes to the C++ override; further positional arguments
+    // are ignored.
+    template <typename T, typename Event>
+    PyClass& handler(const char* name, void (T::*method)(Event*), const char* event_class) {
+        return def(
+            name,
+            [method, event_class](T& self, pyb::object event, pyb::args) {
+                (self.*method)(static_cast<Event*>(cpp_pointer(event, qt().QtGui.attr(event_class), event_class)));
+            },
+            pyb::arg("event"));
+    }
+
     // A read-only member: get takes the C++ object.
     template <typename Getter>
     PyClass& member(const char* name, Getter&& get) {
