@@ -5,6 +5,7 @@ Where things live is read from ``standin.json`` in the product root (see
 Every operation looks the configuration up when it is called, so pointing
 ``toklo`` at another product root takes effect at once.
 """
+import contextlib
 import copy
 import datetime
 import json
@@ -214,6 +215,28 @@ def get_settings_xml():
     return path
 
 
+@contextlib.contextmanager
+def _replaced_atomically(path, suffix, mode):
+    """A binary file that replaces ``path`` in one rename when the block ends without error.
+
+    It is written under a temporary name in the same folder; on any failure the temporary file
+    is removed and ``path`` stays as it was.
+    """
+    handle, temporary = tempfile.mkstemp(prefix="." + os.path.basename(path) + ".", suffix=suffix,
+                                         dir=os.path.dirname(path))
+    try:
+        with os.fdopen(handle, "wb") as out:
+            yield out
+        os.chmod(temporary, mode)
+        os.replace(temporary, path)
+    except BaseException:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+        raise
+
+
 def write_xml(path, root, tree=None):
     """Write the element tree to ``path`` atomically.
 
@@ -229,25 +252,15 @@ def write_xml(path, root, tree=None):
     element = copy.deepcopy(element)
     ET.indent(element)
     path = os.path.abspath(path)
-    folder = os.path.dirname(path)
-    handle, temporary = tempfile.mkstemp(prefix="." + os.path.basename(path) + ".", suffix=".tmp", dir=folder)
     try:
-        with os.fdopen(handle, "wb") as out:
-            ET.ElementTree(element).write(out, encoding="utf-8", xml_declaration=True)
-            out.write(b"\n")
-            out.flush()
-            os.fsync(out.fileno())
-        try:
-            os.chmod(temporary, stat.S_IMODE(os.stat(path).st_mode))
-        except FileNotFoundError:
-            os.chmod(temporary, 0o644)
-        os.replace(temporary, path)
-    except BaseException:
-        try:
-            os.unlink(temporary)
-        except OSError:
-            pass
-        raise
+        mode = stat.S_IMODE(os.stat(path).st_mode)
+    except FileNotFoundError:
+        mode = 0o644
+    with _replaced_atomically(path, ".tmp", mode) as out:
+        ET.ElementTree(element).write(out, encoding="utf-8", xml_declaration=True)
+        out.write(b"\n")
+        out.flush()
+        os.fsync(out.fileno())
     return path
 
 
@@ -561,28 +574,17 @@ def retrieve(path, url):
     """Download ``url`` into the file ``path`` (complete or not at all); returns ``path``."""
     path = os.path.abspath(path)
     response = urlopen(url, return_content=False)
-    handle, temporary = tempfile.mkstemp(prefix="." + os.path.basename(path) + ".", suffix=".part",
-                                         dir=os.path.dirname(path))
-    try:
-        with response, os.fdopen(handle, "wb") as out:
-            expected = response.getheader("Content-Length")
-            received = 0
-            while True:
-                block = response.read(64 * 1024)
-                if not block:
-                    break
-                out.write(block)
-                received += len(block)
-            if expected is not None and expected.strip().isdigit() and received != int(expected):
-                raise IOError("download of {} ended after {} of {} bytes".format(url, received, expected))
-        os.chmod(temporary, 0o644)
-        os.replace(temporary, path)
-    except BaseException:
-        try:
-            os.unlink(temporary)
-        except OSError:
-            pass
-        raise
+    with response, _replaced_atomically(path, ".part", 0o644) as out:
+        expected = response.getheader("Content-Length")
+        received = 0
+        while True:
+            block = response.read(64 * 1024)
+            if not block:
+                break
+            out.write(block)
+            received += len(block)
+        if expected is not None and expected.strip().isdigit() and received != int(expected):
+            raise IOError("download of {} ended after {} of {} bytes".format(url, received, expected))
     return path
 
 
