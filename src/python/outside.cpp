@@ -176,10 +176,7 @@ public:
 
     IconMap load_icons() override {
         gil g;
-        IconMap out;
-        for (auto item : pyb::dict(fn("load_icons")()))
-            out.insert(pyb::str(item.first).cast<QString>(), pyb::str(item.second).cast<QString>());
-        return out;
+        return text_map(fn("load_icons")());
     }
     QString icon(const QString& key) override {
         gil g;
@@ -200,10 +197,7 @@ public:
     }
     QMap<QString, QString> get_proxy() override {
         gil g;
-        QMap<QString, QString> out;
-        for (auto item : pyb::dict(fn("get_proxy")()))
-            out.insert(pyb::str(item.first).cast<QString>(), pyb::str(item.second).cast<QString>());
-        return out;
+        return text_map(fn("get_proxy")());
     }
     QString get_proxy_human_readable() override {
         gil g;
@@ -240,6 +234,13 @@ private:
     template <typename... Args>
     static pyb::object call(const char* name, Args&&... args) {
         return fn(name)(std::forward<Args>(args)...);
+    }
+    // A mapping whose keys and values are taken as their texts.
+    static QMap<QString, QString> text_map(const pyb::object& mapping) {
+        QMap<QString, QString> out;
+        for (auto item : pyb::dict(mapping))
+            out.insert(pyb::str(item.first).cast<QString>(), pyb::str(item.second).cast<QString>());
+        return out;
     }
     static QString text(const pyb::object& v) {
         gil g;
