@@ -64,13 +64,20 @@ void empty_cache_folder(const QString& path) {
         fail(ErrorKind::OS, QStringLiteral("the preview cache folder %1 could not be created again").arg(path));
 }
 
+namespace {
+// The text to save for a proxy field: the stored text while the field still shows its masked form.
+QString shown_or_stored(const QString& shown, const QString& stored) {
+    return shown != stored && shown == mask_proxy_credentials(stored) ? stored : shown;
+}
+}  // namespace
+
 void Toklor::update_change_settings() {
     // Each value is read right before it is written; a failed write ends the save there.
     SupportModule& support = helper();
     support.update_settings(QStringLiteral("show_update_notification"), flag_text(settings_checkbox_show_update));
     support.update_settings(QStringLiteral("cache"), flag_text(check_cache));
     support.update_settings(QStringLiteral("send_statistics"), flag_text(check_send_statistics));
-    support.update_settings(QStringLiteral("http_proxy"), input_http_proxy->text());
+    support.update_settings(QStringLiteral("http_proxy"), shown_or_stored(input_http_proxy->text(), settings.value(QStringLiteral("http_proxy"))));
     support.update_settings(QStringLiteral("http_proxy_port"), input_http_proxy_port->text());
     support.update_settings(QStringLiteral("https_proxy"), input_https_proxy->text());
     support.update_settings(QStringLiteral("https_proxy_port"), input_https_proxy_port->text());

@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/machine_id.h"
 #include "core/platform.h"
+#include "settings/settings_actions.h"
 #include "window/toklor.h"
 #include "window/window_util.h"
 
@@ -60,7 +61,9 @@ void build_upper_widgets(Toklor& w) {
     one_line(w.input_toklo_root);
 
     w.label_http_proxy = settings_label(QStringLiteral("HTTP proxy: "), &w);
-    w.input_http_proxy = new QLineEdit(value_at(w.settings, QStringLiteral("http_proxy")), &w);
+    // A stored proxy text with a password shows the password masked; the save keeps the stored
+    // text while the field still shows that masked form (update_change_settings).
+    w.input_http_proxy = new QLineEdit(mask_proxy_credentials(value_at(w.settings, QStringLiteral("http_proxy"))), &w);
     w.input_http_proxy->setObjectName(QStringLiteral("input_search"));
     w.label_http_proxy_port = settings_label(QStringLiteral("port: "), &w);
     w.input_http_proxy_port = new QLineEdit(value_at(w.settings, QStringLiteral("http_proxy_port")), &w);

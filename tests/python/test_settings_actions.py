@@ -264,6 +264,17 @@ def test_the_proxy_test_never_shows_a_password(offline_window, helper, monkeypat
     assert "s3cr" not in log_text(offline_tree)
 
 
+def test_a_stored_proxy_password_is_shown_masked_and_kept_by_a_save(toklo_l, make_tree, helper, saves):
+    make_tree(settings={"online": "False", "http_proxy": "http://ann:s3cret@10.0.0.1"})
+    window = toklo_l.show("settings")
+    assert window.input_http_proxy.text() == "http://ann:****@10.0.0.1"
+    window.check_send_statistics.click()  # a save without validation
+    assert ("http_proxy", "http://ann:s3cret@10.0.0.1") in saves
+    window.input_http_proxy.setText("10.0.0.2")  # a text the user typed is saved as typed
+    window.check_send_statistics.click()
+    assert saves[-5] == ("http_proxy", "10.0.0.2")
+
+
 # --- cache flush and log view --------------------------------------------------------------------
 
 def test_flush_empties_the_cache_folder_and_confirms_for_two_seconds(offline_window, offline_tree, qtbot):
