@@ -34,8 +34,10 @@ if ((${#missing[@]})); then
 fi
 
 # The demo and the tests run against the stand-in web service on loopback.
-LOOPBACK=(-DTOKLO_WEB_HOST=localhost:47443 -DTOKLO_LEGACY_HOST=localhost:47443
-          -DTOKLO_HOME_PAGE=http://localhost:47443)
+# TOKLO_WEB_PORT moves them to another port (a second checkout testing beside this one).
+port=${TOKLO_WEB_PORT:-47443}
+LOOPBACK=(-DTOKLO_WEB_HOST=localhost:$port -DTOKLO_LEGACY_HOST=localhost:$port
+          -DTOKLO_HOME_PAGE=http://localhost:$port)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LOOPBACK[@]}" >/dev/null
 ninja -C build

@@ -30,7 +30,7 @@ HOST_DIR = os.path.join(HERE, "host")
 SAMPLE_TOOL_LOGO = os.path.join(HERE, "assets", "tool_logo.png")
 
 CONFIG_NAME = "standin.json"
-DEFAULT_WEB_HOST = "localhost:47443"
+DEFAULT_WEB_HOST = "localhost:" + os.environ.get("TOKLO_WEB_PORT", "47443")  # as scripts/setup.sh built it
 
 DEFAULT_SETTINGS = (
     ("send_statistics", "True"),

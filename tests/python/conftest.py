@@ -25,7 +25,7 @@ for folder in (MODULE_DIR, HOST_DIR, REPO):
 from standin import product as standin_product  # noqa: E402
 
 WEB_HOST = "localhost"
-WEB_PORT = 47443
+WEB_PORT = int(os.environ.get("TOKLO_WEB_PORT", "47443"))  # as scripts/setup.sh built it
 ACTION_URL = "https://{}:{}/action.php".format(WEB_HOST, WEB_PORT)
 
 # Variables the module or the stand-in platform reads; every test starts without them.

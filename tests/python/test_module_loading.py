@@ -2,6 +2,7 @@
 import json
 
 import pytest
+from conftest import WEB_PORT
 
 
 def test_constants_and_state_right_after_loading(run_child):
@@ -37,7 +38,7 @@ def test_constants_and_state_right_after_loading(run_child):
         "ALWAYS_LOAD": "<font color=#006600><b>always load</b></font>",
         "LATEST_VERSION_INSTALLED": "<font color=#006600><b>latest version installed</b></font>",
         "STATISTICS_SENT": False,
-        "ROUTES": ["https://localhost:47443/route.php", "http://localhost:47443/route.php"],
+        "ROUTES": ["https://localhost:{}/route.php".format(WEB_PORT), "http://localhost:{}/route.php".format(WEB_PORT)],
         "MORVEK_ROUTE": "MORVEK_ROUTE",
         "MORVEK_SHOW_WINDOWBAR": "MORVEK_SHOW_WINDOWBAR",
         "PREVIEW_IMAGE_DATA": {},

@@ -7,6 +7,7 @@ import time
 import pytest
 import shiboken2
 from PySide2 import QtCore, QtGui, QtTest, QtWidgets
+from conftest import WEB_PORT
 
 # Variables init() may set; each test gets them back as they were.
 SET_BY_INIT = ("MORVEK_SEND_STATISTICS", "MORVEK_ROUTE", "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY")
@@ -73,7 +74,7 @@ def test_init_does_what_nuke_needs_at_start(toklo_l, make_tree, env, nuke):
     assert stat.S_IMODE(os.stat(tree.loader_script).st_mode) == 0o750
     assert not os.path.exists(os.path.join(tree.product_root, "int"))
     assert os.environ["MORVEK_SEND_STATISTICS"] == "False"
-    assert os.environ["MORVEK_ROUTE"] == "http://localhost:47443/action_.php"
+    assert os.environ["MORVEK_ROUTE"] == "http://localhost:{}/action_.php".format(WEB_PORT)
     assert nuke.PLUGIN_PATHS == [tree.tools_dir + "/Edgeweave_v1.0", tree.tools_dir + "/Keyvane_v1.1"]
     assert "session started, machine id 02:00:5e:10:00:01" in read(tree.log_file)
     assert os.environ["http_proxy"] == "http://10.0.0.1:3128"
@@ -171,7 +172,7 @@ def test_the_splash_as_built(toklo_l, make_tree, env):
     first, notice = splash.label_legal.text().split("\n", 1)
     assert first == "toklo v2.3.0" and str(datetime.date.today().year) in notice
     assert splash.label_loading.text() == "loading data..."
-    assert splash.label_url.text() == "localhost:47443" and splash.label_url.textFormat() == QtCore.Qt.PlainText
+    assert splash.label_url.text() == "localhost:{}".format(WEB_PORT) and splash.label_url.textFormat() == QtCore.Qt.PlainText
     assert not splash.label_bg.pixmap().isNull()
     for label in (splash.label_title, splash.label_legal, splash.label_loading, splash.label_url):
         assert same(label.parent(), splash.label_bg)
