@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QString>
 
+#include "core/lifetime.h"
+
 namespace toklo {
 
 class PreviewImage : public QLabel {
@@ -21,6 +23,9 @@ public:
     void mouseMoveEvent(QMouseEvent* event) override;
 
     QString tool;
+
+private:
+    Published published_{this};
 };
 
 // Whether a tool name from the web service may name a file or a part of an address: one path

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/lifetime.h"
+
 class QLabel;
 class QTextEdit;
 class QVBoxLayout;
@@ -25,6 +27,9 @@ public:
     QLabel* label_name = nullptr;
     QTextEdit* info = nullptr;
     QVBoxLayout* layout_main = nullptr;
+
+private:
+    Published published_{this};
 };
 
 }  // namespace toklo

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTableWidget>
 
+#include "core/lifetime.h"
+
 #include "window/toklor.h"
 
 namespace toklo {
@@ -47,6 +49,9 @@ public:
 
 private:
     Catalogue& tool_data() const;
+
+private:
+    Published published_{this};
 };
 
 }  // namespace toklo

@@ -22,4 +22,15 @@ void report_current_exception(const char* where) noexcept {
     }
 }
 
+QString current_exception_text() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what()).trimmed();
+        return text.left(text.indexOf(QLatin1Char('\n')));
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 }  // namespace toklo

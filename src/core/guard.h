@@ -3,12 +3,17 @@
 // only and is reported (log and standard error); it never crosses Qt's event loop, where an
 // escaping exception would end Nuke.
 
+#include <QString>
 #include <utility>
 
 namespace toklo {
 
 // Reports the exception being handled; call it only inside a catch block.
 void report_current_exception(const char* where) noexcept;
+
+// The first line of the exception being handled, for a message to the artist; call it only
+// inside a catch block.
+QString current_exception_text();
 
 template <typename F>
 void guarded(const char* where, F&& handler) noexcept {

@@ -1,5 +1,6 @@
 #include "core/lifetime.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "core/guard.h"
+#include "core/platform.h"
 
 namespace toklo {
 
@@ -18,12 +20,25 @@ QHash<QObject*, QList<QPointer<QThread>>>& workers() {
     return map;
 }
 
+ObjectObserver*& observer() {
+    static ObjectObserver* current = nullptr;
+    return current;
+}
+
 QList<QThread*> running_workers(QObject* owner) {
     QList<QThread*> running;
     for (const QPointer<QThread>& t : workers().value(owner))
         if (t && t->isRunning())
             running.append(t);
     return running;
+}
+
+// Waits for thread until the deadline; the host's interpreter goes on meanwhile, since the worker
+// may need it to end its current step.
+bool wait_for(QThread* thread, QDeadlineTimer deadline) {
+    bool finished = false;
+    run_blocking([&] { finished = thread->wait(deadline); });
+    return finished;
 }
 
 void delete_when_idle(QPointer<QWidget> window) {
@@ -45,10 +60,41 @@ void delete_when_idle(QPointer<QWidget> window) {
 }  // namespace
 
 void attach_worker(QObject* owner, QThread* worker) {
+    if (!owner || !worker)
+        return;
     auto& map = workers();
-    if (!map.contains(owner))
-        QObject::connect(owner, &QObject::destroyed, [owner] { workers().remove(owner); });
+    if (!map.contains(owner)) {
+        // An owner of a class that does not stop its workers itself still does so before it goes.
+        QObject::connect(owner, &QObject::destroyed, [owner] {
+            stop_workers(owner);
+            workers().remove(owner);
+        });
+    }
     map[owner].append(worker);
+}
+
+void stop_workers(QObject* owner) {
+    const QList<QThread*> running = running_workers(owner);
+    for (QThread* t : running)
+        t->requestInterruption();
+    for (QThread* t : running)
+        wait_for(t, QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+bool stop_all_workers(int timeout_ms) {
+    QList<QPointer<QThread>> running;
+    for (const auto& list : qAsConst(workers()))
+        for (const QPointer<QThread>& t : list)
+            if (t && t->isRunning()) {
+                t->requestInterruption();
+                running.append(t);
+            }
+    const QDeadlineTimer deadline(timeout_ms);
+    bool all = true;
+    for (const QPointer<QThread>& t : running)
+        if (t && !wait_for(t, deadline))
+            all = false;
+    return all;
 }
 
 void retire(QWidget* window) {
@@ -57,6 +103,19 @@ void retire(QWidget* window) {
     QPointer<QWidget> guard(window);
     guarded("closing a replaced window", [&] { window->close(); });
     delete_when_idle(guard);
+}
+
+void set_object_observer(ObjectObserver* o) { observer() = o; }
+
+Published::Published(QObject* object) : object_(object) {
+    if (ObjectObserver* o = observer())
+        o->object_built(object_);
+}
+
+Published::~Published() {
+    stop_workers(object_);
+    if (ObjectObserver* o = observer())
+        o->object_dying(object_);
 }
 
 }  // namespace toklo

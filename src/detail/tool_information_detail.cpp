@@ -45,7 +45,8 @@ ToolInformationDetail::ToolInformationDetail(Toklor* owner) : QWidget(nullptr), 
     build_ui();
 }
 
-ToolInformationDetail::~ToolInformationDetail() = default;
+// An install worker still running stops before any part of the page goes.
+ToolInformationDetail::~ToolInformationDetail() { stop_workers(this); }
 
 QWidget* ToolInformationDetail::toklo_panel_widget() const { return toklo_panel.data(); }
 

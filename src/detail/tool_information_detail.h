@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/lifetime.h"
+
 #include "core/platform.h"
 
 class QDragEnterEvent;
@@ -93,6 +95,9 @@ Q_SIGNALS:
     void sig_update_download_status(const QVariantList& status);  // [percent, status text]
     void sig_exec_post_download(const QVariantList& data);        // [zip path, tool name, last download]
     void sig_action_listener(const QVariantList& message);        // [action, value]
+
+private:
+    Published published_{this};
 };
 
 // Sorts records in place in ascending order of their character codes (code-point order).

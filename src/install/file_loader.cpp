@@ -11,6 +11,7 @@
 #include "core/constants.h"
 #include "core/errors.h"
 #include "core/guard.h"
+#include "core/lifetime.h"
 #include "core/platform.h"
 
 namespace toklo {
@@ -47,12 +48,14 @@ QString download_status_text(const QString& tool_name, int index, int count, int
         .arg(megabytes(written_bytes), megabytes(total_bytes));
 }
 
-FileLoader::FileLoader(QObject* owner) : QThread(nullptr), tid(owner) {}
+FileLoader::FileLoader(QObject* owner) : QThread(nullptr), tid(owner), owner_(owner) { attach_worker(owner, this); }
 
 FileLoader::~FileLoader() {
-    // The owner releases its worker only once the worker has finished (see lifetime.h).
-    if (isRunning())
-        wait();
+    // Normally finished by now (its owner waits for it); otherwise it stops at its next block.
+    if (isRunning()) {
+        requestInterruption();
+        run_blocking([this] { wait(); });
+    }
 }
 
 void FileLoader::set_download_data(const QString& mode_, const QString& url_, const QString& file_tmp_,
@@ -69,7 +72,7 @@ void FileLoader::set_download_data(const QString& mode_, const QString& url_, co
 }
 
 void FileLoader::emit_owner(const char* signal, const QVariantList& payload) {
-    QObject* owner = tid;
+    QObject* owner = owner_;
     if (!owner)
         fail(ErrorKind::Runtime, QStringLiteral("the download's owner no longer exists"));
     // Invoking a signal emits it on this thread; receivers on another thread get it queued.
@@ -82,7 +85,7 @@ void FileLoader::report_unreachable(const QString& error) {
     helper().write_log(QStringLiteral("download link doesn't exist / %1").arg(error));
     // The message goes over the main window: the owner's toklo_panel when it has one (the detail
     // page of an install), otherwise the owner itself (the main window of an update).
-    QObject* owner = tid;
+    QObject* owner = owner_;
     QPointer<QWidget> parent;
     if (owner) {
         const QVariant panel = owner->property("toklo_panel");
@@ -124,6 +127,11 @@ void FileLoader::run_download() {
     const double total = content_length(response->headers());
     size_written = 0.0;
     for (;;) {
+        if (isInterruptionRequested()) {
+            file.close();
+            file.remove();
+            fail(ErrorKind::Runtime, QStringLiteral("the download of %1 was stopped").arg(tool_name));
+        }
         const QByteArray block = response->read(blocksize);
         if (block.isEmpty())
             break;

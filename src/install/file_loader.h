@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QVariantList>
 
+#include "core/lifetime.h"
+
 namespace toklo {
 
 class FileLoader : public QThread {
@@ -14,7 +16,8 @@ class FileLoader : public QThread {
 
 public:
     // owner: the object whose signals sig_action_listener, sig_update_download_status and
-    // sig_exec_post_download / sig_exec_post_update the worker emits. It must outlive every run.
+    // sig_exec_post_download / sig_exec_post_update the worker emits. It is fixed for the
+    // worker's life; the owner stops the worker before it goes (lifetime.h).
     explicit FileLoader(QObject* owner);
     ~FileLoader() override;
 
@@ -27,6 +30,7 @@ public:
     // opened, which is reported to the user) is thrown to the caller.
     void run_download();
 
+    // The owner as the user-interface thread sees it: none once the owner is gone.
     QPointer<QObject> tid;
     double size_written = 0.0;
     const int blocksize = 1024;
@@ -46,8 +50,13 @@ protected:
     void run() override;
 
 private:
+    QObject* const owner_;  // read by the worker thread; never changes
+
     void emit_owner(const char* signal, const QVariantList& payload);
     void report_unreachable(const QString& error);
+
+private:
+    Published published_{this};
 };
 
 // "{toolname} ({index}/{count_tools}) {percent}% ({written}MB / {total}MB)"

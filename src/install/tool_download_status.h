@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <QWidget>
 
+#include "core/lifetime.h"
+
 class QLabel;
 class QProgressBar;
 class QVBoxLayout;
@@ -24,6 +26,9 @@ public:
     QProgressBar* download_progress = nullptr;
     QLabel* info_download = nullptr;
     QVBoxLayout* layout_main = nullptr;
+
+private:
+    Published published_{this};
 };
 
 // The two elements of an action message [action, value]; throws when there are fewer.

@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <optional>
 
+#include "core/lifetime.h"
+
 namespace toklo {
 
 class FramelessWindow : public QDialog {
@@ -19,6 +21,9 @@ public:
     // Qt handlers, public so that Python callers reach these overrides under their Qt names.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    Published published_{this};
 };
 
 }  // namespace toklo

@@ -100,7 +100,16 @@ void Loader::fade_in() {
     setWindowOpacity(windowOpacity() + FADE_INTERVAL);
     if (windowOpacity() >= 1) {
         timer->stop();
-        on_finished();
+        try {
+            on_finished();
+        } catch (...) {
+            // Never an opaque splash that stays: it closes, and the artist learns why.
+            const QString cause = current_exception_text();
+            close_splash();
+            report_current_exception("Loader.fade_in");
+            helper().show_message_box(
+                nullptr, QStringLiteral("The tool manager could not open:\n%1\nThe log file has the details.").arg(cause));
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/lifetime.h"
+
 class QKeyEvent;
 class QLabel;
 class QTimer;
@@ -51,6 +53,9 @@ private:
     bool built_by_load_ = false;
     bool released_ = false;
     friend void load();
+
+private:
+    Published published_{this};
 };
 
 // Opens the manager: builds a new splash and holds it as `loader` (without closing the one held

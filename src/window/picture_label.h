@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QString>
 
+#include "core/lifetime.h"
+
 class QMouseEvent;
 
 namespace toklo {
@@ -21,6 +23,9 @@ public:
 
     // Any mouse button opens `url` in the web browser, on the press itself.
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    Published published_{this};
 };
 
 }  // namespace toklo

@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/guard.h"
+#include "core/lifetime.h"
 #include "core/state.h"
 #include "core/statistics.h"
 #include "core/tool_records.h"
@@ -96,7 +97,9 @@ Toklor::Toklor(const QString& show_tab) : QWidget(nullptr) {
     }
 }
 
-Toklor::~Toklor() = default;  // the update worker is a child; it has finished by now (lifetime.h)
+// A worker still running (the window was deleted by another path than retire) stops before any
+// part of the window goes.
+Toklor::~Toklor() { stop_workers(this); }
 
 void Toklor::keyPressEvent(QKeyEvent* event) {
     guarded("Toklor.keyPressEvent", [&] {

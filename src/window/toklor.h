@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/lifetime.h"
+
 #include "core/platform.h"
 
 class QCheckBox;
@@ -208,6 +210,9 @@ Q_SIGNALS:
     void sig_action_listener(const QVariantList& message);        // [action, value]
     void sig_update_download_status(const QVariantList& status);  // [percent, status text]
     void sig_exec_post_update(const QVariantList& data);          // [zip path, tool name, update data]
+
+private:
+    Published published_{this};
 };
 
 }  // namespace toklo

@@ -57,7 +57,6 @@ void Toklor::build_ui() {
     // which is released only once the worker has finished.
     file_update_loader = new FileLoader(this);
     file_update_loader->setParent(this);
-    attach_worker(this, file_update_loader);
     file_update_progress = new ToolDownloadStatus();
     file_update_progress->setParent(this);
     file_update_progress->setVisible(false);
