@@ -15,7 +15,7 @@ const T& present(const FileLoader& f, const T& value, const char* name) {
 
 void bind_file_loader(pyb::module_& m) {
     PyClass(m, "FileLoader", qt_core("QThread"), &FileLoader::staticMetaObject)
-        .init([](QObject* tid) { return Built{new FileLoader(tid)}; }, pyb::arg("tid"))
+        .init([](QObject* tid) { return build<FileLoader>(tid); }, pyb::arg("tid"))
         .def("set_download_data",
              [](FileLoader& f, const QString& mode, const QString& url, const QString& file_tmp,
                 const QString& tool_name, pyb::object additional_data, int download_index,

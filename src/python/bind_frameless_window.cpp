@@ -8,9 +8,9 @@ namespace toklo::py {
 
 void bind_frameless_window(pyb::module_& m) {
     PyClass(m, "FramelessWindow", qt_widgets("QDialog"), &FramelessWindow::staticMetaObject)
-        .init([](pyb::args) { return Built{new FramelessWindow()}; })
-        .handler("mousePressEvent", &FramelessWindow::mousePressEvent, "QMouseEvent")
-        .handler("mouseMoveEvent", &FramelessWindow::mouseMoveEvent, "QMouseEvent")
+        .init([](pyb::args) { return build<FramelessWindow>(); })
+        .TOKLO_HANDLER(FramelessWindow, mousePressEvent, QMouseEvent)
+        .TOKLO_HANDLER(FramelessWindow, mouseMoveEvent, QMouseEvent)
         .member("old_pos", [](FramelessWindow& w) -> pyb::object {
             if (!w.old_pos)
                 return pyb::none();

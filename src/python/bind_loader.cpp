@@ -11,7 +11,7 @@ namespace toklo::py {
 
 void bind_loader(pyb::module_& m) {
     PyClass(m, "Loader", qt_widgets("QWidget"), &Loader::staticMetaObject)
-        .init([](pyb::args) { return Built{new Loader()}; })
+        .init([](pyb::args) { return build<Loader>(); })
         .attr("FADE_INTERVAL", pyb::float_(Loader::FADE_INTERVAL))
         .def("setup", [](Loader& l, pyb::args) { l.setup(); })
         .def("build_ui", [](Loader& l, pyb::args) { l.build_ui(); })
@@ -19,7 +19,7 @@ void bind_loader(pyb::module_& m) {
         .def("create_layouts", [](Loader& l, pyb::args) { l.create_layouts(); })
         .def("fade_in", [](Loader& l, pyb::args) { l.fade_in(); })
         .def("on_finished", [](Loader& l, pyb::args) { l.on_finished(); })
-        .handler("keyPressEvent", &Loader::keyPressEvent, "QKeyEvent")
+        .TOKLO_HANDLER(Loader, keyPressEvent, QKeyEvent)
         .member("timer", [](Loader& l) { return l.timer.get(); })
         .member("label_title", [](Loader& l) { return l.label_title; })
         .member("label_legal", [](Loader& l) { return l.label_legal; })

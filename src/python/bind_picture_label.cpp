@@ -8,9 +8,9 @@ namespace toklo::py {
 
 void bind_picture_label(pyb::module_& m) {
     PyClass(m, "PictureLabel", qt_widgets("QLabel"), &PictureLabel::staticMetaObject)
-        .init([](const QString& image, const QString& url) { return Built{new PictureLabel(image, url)}; },
+        .init([](const QString& image, const QString& url) { return build<PictureLabel>(image, url); },
               pyb::arg("image"), pyb::arg("url"))
-        .handler("mousePressEvent", &PictureLabel::mousePressEvent, "QMouseEvent")
+        .TOKLO_HANDLER(PictureLabel, mousePressEvent, QMouseEvent)
         .member("url", [](PictureLabel& label) { return label.url; })
         .done();
 }

@@ -8,9 +8,9 @@ namespace toklo::py {
 
 void bind_preview_image(pyb::module_& m) {
     PyClass(m, "PreviewImage", qt_widgets("QLabel"), &PreviewImage::staticMetaObject)
-        .init([](const QString& tool, bool use_cache) { return Built{new PreviewImage(tool, use_cache)}; },
+        .init([](const QString& tool, bool use_cache) { return build<PreviewImage>(tool, use_cache); },
               pyb::arg("tool"), pyb::arg("use_cache"))
-        .handler("mouseMoveEvent", &PreviewImage::mouseMoveEvent, "QMouseEvent")
+        .TOKLO_HANDLER(PreviewImage, mouseMoveEvent, QMouseEvent)
         .member("tool", [](PreviewImage& p) { return p.tool; })
         .done();
 }

@@ -44,10 +44,7 @@ Catalogue catalogue_from_python(pyb::handle data) {
 void bind_toklor(pyb::module_& m) {
     PyClass toklor(m, "Toklor", qt_widgets("QWidget"), &Toklor::staticMetaObject);
     toklor
-        .signal("sig_action_listener")
-        .signal("sig_update_download_status")
-        .signal("sig_exec_post_update")
-        .init([](const QString& show_tab) { return Built{new Toklor(show_tab)}; }, pyb::arg("show_tab") = "alltools")
+        .init([](const QString& show_tab) { return build<Toklor>(show_tab); }, pyb::arg("show_tab") = "alltools")
         .def("build_ui", [](Toklor& t, pyb::args) { t.build_ui(); })
         .def("create_tooltips", [](Toklor& t) { t.create_tooltips(); })
         .def("create_signals", [](Toklor& t) { t.create_signals(); })
@@ -60,8 +57,8 @@ void bind_toklor(pyb::module_& m) {
              pyb::arg("data"))
         .def("get_search", [](Toklor& t, pyb::args) { return t.get_search(); })
         .def("set_search", [](Toklor& t, const QString& search) { t.set_search(search); }, pyb::arg("search"))
-        .handler("keyPressEvent", &Toklor::keyPressEvent, "QKeyEvent")
-        .handler("closeEvent", &Toklor::closeEvent, "QCloseEvent")
+        .TOKLO_HANDLER(Toklor, keyPressEvent, QKeyEvent)
+        .TOKLO_HANDLER(Toklor, closeEvent, QCloseEvent)
         .member("web_con", [](Toklor& t) { return t.web_con; })
         .member("icons", [](Toklor& t) { return t.icons; })
         .member("blog_entries", [](Toklor& t) { return t.blog_entries; },

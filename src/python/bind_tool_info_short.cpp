@@ -10,7 +10,7 @@ namespace toklo::py {
 
 void bind_tool_info_short(pyb::module_& m) {
     PyClass(m, "ToolInfoShort", qt_widgets("QWidget"), &ToolInfoShort::staticMetaObject)
-        .init([](const QString& name, const QString& bulletpoints) { return Built{new ToolInfoShort(name, bulletpoints)}; },
+        .init([](const QString& name, const QString& bulletpoints) { return build<ToolInfoShort>(name, bulletpoints); },
               pyb::arg("name"), pyb::arg("bulletpoints"))
         .def("get_name", [](ToolInfoShort& t, pyb::args) { return t.get_name(); })
         .member("name", [](ToolInfoShort& t) { return t.name; })

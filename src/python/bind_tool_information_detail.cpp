@@ -25,10 +25,7 @@ std::optional<QVariantList> as_list(pyb::handle data) {
 void bind_tool_information_detail(pyb::module_& m) {
     using Page = ToolInformationDetail;
     PyClass(m, "ToolInformationDetail", qt_widgets("QWidget"), &Page::staticMetaObject)
-        .signal("sig_update_download_status")
-        .signal("sig_exec_post_download")
-        .signal("sig_action_listener")
-        .init([](Toklor* toklo_panel) { return Built{new Page(toklo_panel)}; }, pyb::arg("toklo_panel"))
+        .init([](Toklor* toklo_panel) { return build<Page>(toklo_panel); }, pyb::arg("toklo_panel"))
         .def("launch_browser", [](Page& p, const QString& url) { p.launch_browser(url); }, pyb::arg("url"))
         .def("process_install", [](Page& p, pyb::args) { p.process_install(); })
         .def("execute_action_listener",
@@ -63,7 +60,7 @@ void bind_tool_information_detail(pyb::module_& m) {
         .def("set_tool_vimeo_link_nr", [](Page& p, const QString& nr) { p.set_tool_vimeo_link_nr(nr); },
              pyb::arg("nr"))
         .def("get_tool_vimeo_link_nr", [](Page& p) { return p.get_tool_vimeo_link_nr(); })
-        .handler("dragEnterEvent", &Page::dragEnterEvent, "QDragEnterEvent")
+        .TOKLO_HANDLER(Page, dragEnterEvent, QDragEnterEvent)
         .member("toklo_panel", [](Page& p) { return p.toklo_panel.data(); })
         .member("tooldata", [](Page& p) { return p.tooldata; })
         .member("tool_name", [](Page& p) { return p.tool_name; })

@@ -10,14 +10,14 @@ namespace toklo::py {
 
 void bind_tool_table(pyb::module_& m) {
     PyClass(m, "ToolTable", qt_widgets("QTableWidget"), &ToolTable::staticMetaObject)
-        .init([](Toklor* toklo_panel) { return Built{new ToolTable(toklo_panel)}; }, pyb::arg("toklo_panel"))
+        .init([](Toklor* toklo_panel) { return build<ToolTable>(toklo_panel); }, pyb::arg("toklo_panel"))
         .def("populate_tool_table", [](ToolTable& t, pyb::args) { t.populate_tool_table(); })
         .def("form_tool_element",
              [](ToolTable& t, int current_row, const QString& tool, pyb::args) {
                  t.form_tool_element(current_row, tool);
              },
              pyb::arg("current_row"), pyb::arg("tool"))
-        .handler("mouseDoubleClickEvent", &ToolTable::mouseDoubleClickEvent, "QMouseEvent")
+        .TOKLO_HANDLER(ToolTable, mouseDoubleClickEvent, QMouseEvent)
         .member("toklo_panel", [](ToolTable& t) { return t.toklo_panel.data(); })
         // The main window's catalogue: a list of tool records, or an empty dict offline.
         .member("tool_data", [](ToolTable& t) -> pyb::object {

@@ -5,7 +5,9 @@
 
 #include "python/binders.h"
 #include "python/errors.h"
+#include "python/interpreter.h"
 #include "python/outside.h"
+#include "python/pyside.h"
 #include "python/state.h"
 
 namespace py = toklo::py;
@@ -15,6 +17,8 @@ namespace {
 void load(pybind11::module_& m) {
     py::bind_outside_modules();
     py::install_platform();
+    py::install_exit_hook();
+    py::install_object_observer();
     py::bind_errors(m);
 
     py::bind_constants(m);

@@ -1,15 +1,18 @@
 #include "python/outside.h"
 
 #include <QWidget>
+#include <mutex>
+#include <set>
 
 #include "core/platform.h"
 #include "python/casters.h"
+#include "python/interpreter.h"
 #include "python/pyside.h"
 
 namespace toklo::py {
 
 namespace pyb = pybind11;
-using gil = pyb::gil_scoped_acquire;
+using gil = PythonLock;
 
 OutsideModules& outside() {
     static auto* modules = new OutsideModules();  // lives as long as the interpreter
@@ -62,12 +65,22 @@ public:
     }
 };
 
+// The download responses that are open, so that Nuke's exit can cut one stuck in a read.
+std::mutex open_responses_mutex;
+std::set<PyObject*> open_responses;
+
 class PyResponse final : public HttpResponse {
 public:
-    explicit PyResponse(pyb::object response) : response_(std::move(response)) {}
+    explicit PyResponse(pyb::object response) : response_(std::move(response)) {
+        std::lock_guard<std::mutex> lock(open_responses_mutex);
+        open_responses.insert(response_.ptr());
+    }
     ~PyResponse() override {
-        gil g;
-        response_ = pyb::object();
+        {
+            std::lock_guard<std::mutex> lock(open_responses_mutex);
+            open_responses.erase(response_.ptr());
+        }
+        drop(response_);
     }
     QByteArray read(qint64 maxBytes) override {
         gil g;
@@ -242,12 +255,11 @@ private:
             out.insert(pyb::str(item.first).cast<QString>(), pyb::str(item.second).cast<QString>());
         return out;
     }
+    // text and truth run inside a caller's lock.
     static QString text(const pyb::object& v) {
-        gil g;
         return pyb::str(v).cast<QString>();
     }
     static bool truth(const pyb::object& v) {
-        gil g;
         return pyb::bool_(v).cast<bool>();
     }
     static void with_window(const char* name, QWidget* window) {
@@ -267,10 +279,7 @@ public:
 class PyVideoPlayer final : public VideoPlayer {
 public:
     PyVideoPlayer(pyb::object player, QWidget* widget) : player_(std::move(player)), widget_(widget) {}
-    ~PyVideoPlayer() override {
-        gil g;
-        player_ = pyb::object();
-    }
+    ~PyVideoPlayer() override { drop(player_); }
     QWidget* widget() override { return widget_; }
     void set(const QString& toolName) override {
         gil g;
@@ -296,7 +305,6 @@ public:
             throw pyb::type_error("VIDEO_PLAYER_WIDGET did not build a widget");
         // Through PySide2, so that it knows the parent owns the widget from now on.
         player.attr("setParent")(wrap(parent));
-        keep_python_object(widget, player);
         return std::make_unique<PyVideoPlayer>(player, widget);
     }
 };
@@ -320,6 +328,10 @@ public:
 class PyReporter final : public ErrorReporter {
 public:
     void report(const char* where, std::exception_ptr error) noexcept override {
+        if (!python_callable()) {
+            report_without_python(where, error);
+            return;
+        }
         try {
             gil g;
             std::string text;
@@ -343,10 +355,35 @@ public:
                 // The log itself may be what failed.
             }
         } catch (...) {
-            std::fprintf(stderr, "toklo: error in %s (not reportable)\n", where);
+            report_without_python(where, error);
+        }
+    }
+
+private:
+    static void report_without_python(const char* where, std::exception_ptr error) noexcept {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "toklo: error in %s: %s\n", where, e.what());
+        } catch (...) {
+            std::fprintf(stderr, "toklo: error in %s\n", where);
         }
     }
 };
+
+// Shuts down the connection under each open response (an http.client response, as urllib gives),
+// which ends a read that waits on it; responses of other kinds are left alone.
+void cut_open_responses() {
+    std::lock_guard<std::mutex> lock(open_responses_mutex);
+    for (PyObject* response : open_responses) {
+        try {
+            pyb::handle r(response);
+            pyb::object connection = r.attr("fp").attr("raw").attr("_sock");
+            connection.attr("shutdown")(pyb::module_::import("socket").attr("SHUT_RDWR"));
+        } catch (pyb::error_already_set&) {
+        }
+    }
+}
 
 }  // namespace
 
@@ -373,14 +410,8 @@ void install_platform() {
     // Waits without the interpreter lock, so Python threads (a web service in the same process,
     // the host's own) go on meanwhile. The waiting code calls Python only through the platform,
     // which takes the lock again.
-    p.blocking = [](void (*call)(void*), void* context) {
-        if (Py_IsInitialized() && PyGILState_Check()) {
-            pyb::gil_scoped_release release;
-            call(context);
-        } else {
-            call(context);
-        }
-    };
+    p.blocking = &run_without_lock;
+    set_exit_interruption(&cut_open_responses);
     pyb::object version = pyb::module_::import("sys").attr("version_info");
     p.interpreter.major = version.attr("major").cast<int>();
     p.interpreter.minor = version.attr("minor").cast<int>();

@@ -1,5 +1,6 @@
 #include "python/pyclass.h"
 
+#include <QMetaMethod>
 #include <QString>
 
 namespace toklo::py {
@@ -9,6 +10,17 @@ PyClass::PyClass(pyb::module_& m, const char* name, pyb::handle base, const QMet
     pyb::dict ns;
     ns["__module__"] = m.attr("__name__");
     ns["__qualname__"] = pyb::str(name);
+    // The class's own signals, each carrying one list, as PySide2 declares signals of a Python
+    // class: connect and emit then reach the C++ signal of every instance.
+    if (meta) {
+        pyb::object signal = qt().QtCore.attr("Signal");
+        pyb::object list = pyb::reinterpret_borrow<pyb::object>(reinterpret_cast<PyObject*>(&PyList_Type));
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            if (method.methodType() == QMetaMethod::Signal)
+                ns[pyb::str(method.name().constData())] = signal(list);
+        }
+    }
     // An ordinary PySide2 subclass, made by PySide2's own metaclass.
     cls_ = pyb::type::handle_of(base)(name, pyb::make_tuple(base), ns);
     if (meta)
@@ -21,9 +33,12 @@ PyClass::PyClass(pyb::module_& m, const char* name, pyb::handle base, const QMet
         pyb::object make = pyb::getattr(pyb::type::handle_of(self), "_toklo_make", pyb::none());
         if (make.is_none())
             throw pyb::type_error("cannot build " + pyb::str(pyb::type::handle_of(self).attr("__name__")).cast<std::string>());
+        BuildingForPython building(module_meta(pyb::type::handle_of(self)), self);
         QObject* obj = static_cast<QObject*>(PyLong_AsVoidPtr(make(*args, **kwargs).ptr()));
         if (!obj)
             throw pyb::error_already_set();
+        if (building.adopted() == obj)
+            return;
         try {
             adopt(self, obj);
         } catch (...) {
@@ -32,20 +47,6 @@ PyClass::PyClass(pyb::module_& m, const char* name, pyb::handle base, const QMet
         }
     }, pyb::name("_toklo_init"), pyb::is_method(cls_));
     pyb::setattr(cls_, "__init__", init);
-}
-
-PyClass& PyClass::signal(const char* name) {
-    std::string signal_name(name);
-    add_property(name, pyb::cpp_function([signal_name](pyb::object self) -> pyb::object {
-                     // PySide2 finds C++ signals on a wrapper of one of its own classes, not on
-                     // one of a Python subclass.
-                     QObject* obj = to_qobject(self);
-                     if (!obj)
-                         throw pyb::value_error("the object no longer exists");
-                     return pyb::getattr(wrap_as(obj, qt().QtCore.attr("QObject")), signal_name.c_str());
-                 }),
-                 pyb::none());
-    return *this;
 }
 
 PyClass& PyClass::attr(const char* name, pyb::object value) {

@@ -1,11 +1,11 @@
 #pragma once
 // How the module's classes appear in Python (see docs/python-binding.md).
 //
-// Each class is an ordinary Python subclass of its PySide2 base (read from toklo.pys at load).
-// Calling the class builds the C++ object in __init__ and makes the new instance its wrapper, so
-// an instance is at once a PySide2 widget and the module's object; C++ objects the module hands
-// out are wrapped in their class the same way. Wrappers hold no state: methods, members and
-// signals all reach the C++ object.
+// Each class is an ordinary Python subclass of its PySide2 base (read from toklo.pys at load), with
+// the C++ class's signals declared as QtCore.Signal(list). Calling the class builds the C++ object
+// (a shell, shell.h) in __init__ and makes the new instance its wrapper, so an instance is at once a
+// PySide2 widget and the module's object; C++ objects the module builds get their wrapper in their
+// class when they are built (pyside.h). Methods, members and signals all reach the C++ object.
 
 #include <pybind11/pybind11.h>
 
@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "python/casters.h"
+#include "python/shell.h"
 
 namespace toklo::py {
 
@@ -31,15 +32,15 @@ public:
         return *this;
     }
 
-    // A Qt event handler the C++ class overrides, offered under its Qt name: the PySide2 event
-    // (an instance of QtGui.<event_class>) goes to the C++ override; further positional arguments
-    // are ignored.
-    template <typename T, typename Event>
-    PyClass& handler(const char* name, void (T::*method)(Event*), const char* event_class) {
+    // A Qt event handler that T overrides, offered under its Qt name: the PySide2 event (an
+    // instance of QtGui.<event_class>) goes to call, which runs T's own handler (use
+    // TOKLO_HANDLER); further positional arguments are ignored.
+    template <typename T, typename Event, typename Call>
+    PyClass& handler(const char* name, const char* event_class, Call call) {
         return def(
             name,
-            [method, event_class](T& self, pyb::object event, pyb::args) {
-                (self.*method)(static_cast<Event*>(cpp_pointer(event, qt().QtGui.attr(event_class), event_class)));
+            [call, event_class](T& self, pyb::object event, pyb::args) {
+                call(self, static_cast<Event*>(cpp_pointer(event, qt().QtGui.attr(event_class), event_class)));
             },
             pyb::arg("event"));
     }
@@ -59,11 +60,8 @@ public:
         return *this;
     }
 
-    // A signal declared in C++ (Q_SIGNALS), reachable for connect and emit.
-    PyClass& signal(const char* name);
-
     // How the class is built: make takes the constructor's arguments (described by extra) and
-    // returns Built{new object}.
+    // returns build<T>(...) (shell.h).
     template <typename Func, typename... Extra>
     PyClass& init(Func&& make, const Extra&... extra) {
         set_factory(pyb::cpp_function(std::forward<Func>(make), extra...));
@@ -86,6 +84,11 @@ private:
     const char* name_;
     pyb::object cls_;
 };
+
+// T's own handler `name` (never a Python override of it, which may be what runs this through
+// super()), for PyClass::handler.
+#define TOKLO_HANDLER(T, name, Event) \
+    handler<T, Event>(#name, #Event, [](T& self, Event* event) { self.T::name(event); })
 
 // A member holding a value that is absent until something sets it.
 [[noreturn]] void raise_absent(const char* member);

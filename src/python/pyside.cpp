@@ -8,7 +8,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "core/lifetime.h"
 #include "python/casters.h"
+#include "python/interpreter.h"
 
 #include <shiboken.h>
 
@@ -16,37 +18,120 @@ namespace toklo::py {
 
 namespace {
 
+SbkObject* sbk(PyObject* o) { return reinterpret_cast<SbkObject*>(o); }
+
 // Python objects here live until the process ends: destroying them after the interpreter has
 // finished would crash, so the containers are never destroyed.
-QHash<const QMetaObject*, pyb::object>& classes() {
-    static auto* map = new QHash<const QMetaObject*, pyb::object>();
+QHash<const QMetaObject*, PyTypeObject*>& classes() {
+    static auto* map = new QHash<const QMetaObject*, PyTypeObject*>();
     return *map;
 }
 
-QHash<QObject*, pyb::object>& python_objects() {
+// The module class that stands for meta: its own, or that of its nearest registered base.
+PyTypeObject* module_class(const QMetaObject* meta) {
+    for (const QMetaObject* m = meta; m; m = m->superClass())
+        if (PyTypeObject* type = classes().value(m))
+            return type;
+    return nullptr;
+}
+
+// Wrappers of other Qt objects that the module handed out, held while their objects live.
+QHash<QObject*, pyb::object>& held() {
     static auto* map = new QHash<QObject*, pyb::object>();
     return *map;
 }
 
-pyb::object find_class(const QMetaObject* meta) {
-    auto& known = classes();
-    for (const QMetaObject* m = meta; m; m = m->superClass()) {
-        auto it = known.find(m);
-        if (it != known.end()) {
-            if (m != meta)
-                known.insert(meta, *it);
-            return *it;
-        }
-        const char* name = m->className();
-        for (pyb::object* module : {&qt().QtWidgets, &qt().QtGui, &qt().QtCore}) {
-            if (*module && pyb::hasattr(*module, name)) {
-                pyb::object cls = module->attr(name);
-                known.insert(meta, cls);
-                return cls;
+
+
+PyTypeObject* qobject_type() {
+    static PyTypeObject* type = reinterpret_cast<PyTypeObject*>(qt().QtCore.attr("QObject").ptr());
+    return type;
+}
+
+// Ends the wrapper of a module object as PySide2's shells end theirs when their object dies: the
+// reference the C++ side held goes, parent links go, and every later call raises RuntimeError.
+void release_wrapper(QObject* obj) {
+    SbkObject* wrapper = Shiboken::BindingManager::instance().retrieveWrapper(obj);
+    if (!wrapper)
+        return;
+    Py_INCREF(wrapper);
+    Shiboken::Object::destroy(wrapper, obj);
+    Shiboken::Object::setValidCpp(wrapper, false);
+    Py_DECREF(wrapper);
+}
+
+// The wrapper of a module object built by C++: made in the most derived module class, held by
+// the C++ side (one reference) until the object dies.
+PyObject* publish(QObject* obj) {
+    PyTypeObject* type = module_class(obj->metaObject());
+    if (!type)
+        return nullptr;
+    if (SbkObject* existing = Shiboken::BindingManager::instance().retrieveWrapper(obj)) {
+        if (Py_TYPE(existing) == type)
+            return reinterpret_cast<PyObject*>(existing);
+        // A base class of the module reported the object first, while it was still being built:
+        // nothing but the C++ side can hold that wrapper yet, so the derived class's takes over.
+        release_wrapper(obj);
+    }
+    PyObject* w = Shiboken::Object::newObject(reinterpret_cast<SbkObjectType*>(type), obj, false, true);
+    if (!w)
+        throw pyb::error_already_set();
+    // A wrapper of a Python class counts as built only once its C++ object is set; setting it
+    // again reports "initialised twice", which is expected here.
+    Shiboken::Object::setCppPointer(sbk(w), type, obj);
+    PyErr_Clear();
+    Shiboken::Object::setHasCppWrapper(sbk(w), true);
+    return w;  // the reference the C++ side holds
+}
+
+thread_local BuildingForPython* building_for_python = nullptr;
+
+}  // namespace
+
+class BuildingObserver final : public ObjectObserver {
+public:
+    void object_built(QObject* obj) override {
+        if (!python_callable())
+            return;
+        try {
+            PythonLock lock;
+            if (BuildingForPython* b = building_for_python) {
+                if (b->object_ == obj)
+                    return;  // a derived class of the module reporting the object again
+                if (!b->object_ && b->meta_->inherits(obj->metaObject())) {
+                    adopt(b->self_, obj);
+                    b->object_ = obj;
+                    return;
+                }
             }
+            publish(obj);
+        } catch (...) {
+            // Without a wrapper now, the object gets one when Python first reaches it.
         }
     }
-    return qt().QtCore.attr("QObject");
+    void object_dying(QObject* obj) override {
+        if (!python_callable())
+            return;
+        try {
+            PythonLock lock;
+            release_wrapper(obj);
+        } catch (...) {
+            // The interpreter is going; so are the wrappers.
+        }
+    }
+};
+
+namespace {
+
+PyTypeObject* as_shiboken_type(pyb::handle cls) {
+    if (!PyType_Check(cls.ptr()) || !Shiboken::ObjectType::checkType(reinterpret_cast<PyTypeObject*>(cls.ptr())))
+        throw pyb::type_error("not a PySide2 class");
+    return reinterpret_cast<PyTypeObject*>(cls.ptr());
+}
+
+// Wrappers that shiboken's converters make for a module class, through the class's converter.
+PyObject* module_object_to_python(const void* cpp) {
+    return wrap(static_cast<QObject*>(const_cast<void*>(cpp))).release().ptr();
 }
 
 }  // namespace
@@ -56,119 +141,31 @@ QtModules& qt() {
     return *modules;
 }
 
-namespace {
-
-SbkObject* sbk(PyObject* o) { return reinterpret_cast<SbkObject*>(o); }
-
-// Every wrapper made here, by the C++ object it stands for.
-//
-// A wrapper of an object the C++ side owns is held for as long as the object lives: PySide2
-// invalidates the child wrappers it made through a wrapper when that wrapper dies, so letting it
-// die early would turn a Python caller's child wrappers into "already deleted" ones. A wrapper that
-// Python owns (an object built from Python) is only watched, so that Python can release it.
-//
-// Shiboken cannot see a C++ object of this module die (it is not one of its own wrapper classes),
-// so the module invalidates the wrappers itself: afterwards a call through one raises RuntimeError
-// instead of touching freed memory.
-struct Held {
-    pyb::object ref;  // the wrapper itself (strong) or a weak reference to it
-    bool strong;
-
-    PyObject* wrapper() const { return strong ? ref.ptr() : PyWeakref_GetObject(ref.ptr()); }
-};
-
-QHash<QObject*, QList<Held>>& wrappers() {
-    static auto* map = new QHash<QObject*, QList<Held>>();
-    return *map;
-}
-
-void invalidate_wrappers(QObject* obj) {
-    if (!Py_IsInitialized() || _Py_IsFinalizing())
-        return;
-    pyb::gil_scoped_acquire gil;
-    const QList<Held> held = wrappers().take(obj);
-    for (const Held& h : held) {
-        PyObject* w = h.wrapper();
-        if (w && w != Py_None)
-            Shiboken::Object::invalidate(sbk(w));
-    }
-    if (SbkObject* registered = Shiboken::BindingManager::instance().retrieveWrapper(obj))
-        Shiboken::Object::invalidate(registered);
-    // The strong references go when `held` does, after every wrapper has been invalidated.
-}
-
-// The live wrapper of obj whose class is exactly type, when one was made here.
-PyObject* known_wrapper(QObject* obj, PyTypeObject* type) {
-    auto it = wrappers().constFind(obj);
-    if (it == wrappers().constEnd())
-        return nullptr;
-    for (const Held& h : *it) {
-        PyObject* w = h.wrapper();
-        if (w && w != Py_None && Py_TYPE(w) == type)
-            return w;
-    }
-    return nullptr;
-}
-
-void track(QObject* obj, PyObject* wrapper, bool strong) {
-    auto& map = wrappers();
-    auto it = map.find(obj);
-    if (it == map.end()) {
-        QObject::connect(obj, &QObject::destroyed, [obj] { invalidate_wrappers(obj); });
-        it = map.insert(obj, {});
-    }
-    QList<Held>& held = *it;
-    for (int i = held.size() - 1; i >= 0; --i) {
-        PyObject* w = held[i].wrapper();
-        if (w == wrapper)
-            return;
-        if (w == Py_None)
-            held.removeAt(i);  // a watched wrapper that Python has let go of
-    }
-    if (strong) {
-        held.append({pyb::reinterpret_borrow<pyb::object>(wrapper), true});
-        return;
-    }
-    PyObject* ref = PyWeakref_NewRef(wrapper, nullptr);
-    if (!ref)
-        throw pyb::error_already_set();
-    held.append({pyb::reinterpret_steal<pyb::object>(ref), false});
-}
-
-PyTypeObject* as_type(pyb::handle cls) {
-    if (!PyType_Check(cls.ptr()) || !Shiboken::ObjectType::checkType(reinterpret_cast<PyTypeObject*>(cls.ptr())))
-        throw pyb::type_error("not a PySide2 class");
-    return reinterpret_cast<PyTypeObject*>(cls.ptr());
-}
-
-}  // namespace
-
-pyb::object wrap_as(QObject* obj, pyb::handle cls) {
-    if (!obj)
-        return pyb::none();
-    PyTypeObject* type = as_type(cls);
-    if (PyObject* known = known_wrapper(obj, type))
-        return pyb::reinterpret_borrow<pyb::object>(known);
-    PyObject* w = Shiboken::Object::newObject(reinterpret_cast<SbkObjectType*>(type), obj, false, true);
-    if (!w)
-        throw pyb::error_already_set();
-    auto result = pyb::reinterpret_steal<pyb::object>(w);
-    // A wrapper of a Python class is valid only once its C++ object counts as built.
-    if (Shiboken::ObjectType::isUserType(type) && !Shiboken::Object::wasCreatedByPython(sbk(w))) {
-        Shiboken::Object::setCppPointer(sbk(w), type, obj);  // reports "initialised twice": expected
-        PyErr_Clear();
-    }
-    track(obj, w, !Shiboken::Object::hasOwnership(sbk(w)));
-    return result;
-}
-
 pyb::object wrap(QObject* obj) {
     if (!obj)
         return pyb::none();
-    auto it = python_objects().find(obj);
-    if (it != python_objects().end())
-        return *it;
-    return wrap_as(obj, find_class(obj->metaObject()));
+    if (SbkObject* known = Shiboken::BindingManager::instance().retrieveWrapper(obj))
+        return pyb::reinterpret_borrow<pyb::object>(reinterpret_cast<PyObject*>(known));
+    if (PyObject* w = publish(obj))  // built before the module could see it
+        return pyb::reinterpret_borrow<pyb::object>(w);
+    // Another Qt object: PySide2's own wrapper, in its most specific class.
+    auto w = pyb::reinterpret_steal<pyb::object>(Shiboken::Conversions::pointerToPython(
+        reinterpret_cast<SbkObjectType*>(qobject_type()), obj));
+    if (!w)
+        throw pyb::error_already_set();
+    auto& map = held();
+    if (!map.contains(obj))
+        QObject::connect(obj, &QObject::destroyed, [obj] {
+            if (!python_callable())
+                return;
+            try {
+                PythonLock lock;
+                held().remove(obj);
+            } catch (...) {
+            }
+        });
+    map.insert(obj, w);
+    return w;
 }
 
 void adopt(pyb::handle self, QObject* obj) {
@@ -177,8 +174,8 @@ void adopt(pyb::handle self, QObject* obj) {
     if (!Shiboken::Object::setCppPointer(s, type, obj))
         throw pyb::error_already_set();
     Shiboken::Object::setValidCpp(s, true);
+    Shiboken::Object::setHasCppWrapper(s, true);
     Shiboken::BindingManager::instance().registerWrapper(s, obj);
-    track(obj, self.ptr(), false);
 }
 
 bool is_built(pyb::handle self) {
@@ -191,31 +188,58 @@ void* cpp_pointer(pyb::handle obj, pyb::handle cls, const char* what) {
                               pyb::str(pyb::type::handle_of(obj).attr("__name__")).cast<std::string>());
     if (!Shiboken::Object::isValid(obj.ptr(), true))
         throw pyb::error_already_set();
-    return Shiboken::Object::cppPointer(sbk(obj.ptr()), as_type(cls));
+    return Shiboken::Object::cppPointer(sbk(obj.ptr()), as_shiboken_type(cls));
 }
 
 QObject* to_qobject(pyb::handle obj) {
     if (!obj || obj.is_none() || !qt().QtCore)
         return nullptr;
-    pyb::object qobject = qt().QtCore.attr("QObject");
-    if (!pyb::isinstance(obj, qobject))
+    if (!PyObject_TypeCheck(obj.ptr(), qobject_type()))
         return nullptr;
     // A wrapper whose object is gone raises RuntimeError ("already deleted").
     if (!Shiboken::Object::isValid(obj.ptr(), true))
         throw pyb::error_already_set();
-    return static_cast<QObject*>(Shiboken::Object::cppPointer(sbk(obj.ptr()), as_type(qobject)));
+    return static_cast<QObject*>(Shiboken::Object::cppPointer(sbk(obj.ptr()), qobject_type()));
 }
 
-void register_class(const QMetaObject* meta, pyb::object cls) { classes().insert(meta, std::move(cls)); }
+void register_class(const QMetaObject* meta, pyb::object cls) {
+    auto* type = reinterpret_cast<PyTypeObject*>(cls.release().ptr());  // held for good
+    classes().insert(meta, type);
+    // PySide2 resolves a C++ object's class by its name when it first wraps it.
+    SbkConverter* converter = Shiboken::Conversions::createConverter(type, &module_object_to_python);
+    Shiboken::Conversions::registerConverterName(converter, meta->className());
+}
 
-void keep_python_object(QObject* obj, pyb::object pyobj) {
-    python_objects().insert(obj, std::move(pyobj));
-    QObject::connect(obj, &QObject::destroyed, [obj] {
-        if (!Py_IsInitialized() || _Py_IsFinalizing())
-            return;
-        pyb::gil_scoped_acquire gil;
-        python_objects().remove(obj);
-    });
+bool is_native_class(PyTypeObject* cls) {
+    if (cls == &PyBaseObject_Type)
+        return true;
+    for (PyTypeObject* type : qAsConst(classes()))
+        if (type == cls)
+            return true;
+    return Shiboken::ObjectType::checkType(cls) && !Shiboken::ObjectType::isUserType(cls);
+}
+
+BuildingForPython::BuildingForPython(const QMetaObject* meta, pyb::handle self)
+    : meta_(meta), self_(self), previous_(building_for_python) {
+    building_for_python = this;
+}
+
+BuildingForPython::~BuildingForPython() { building_for_python = previous_; }
+
+const QMetaObject* module_meta(pyb::handle cls) {
+    PyObject* mro = reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_mro;
+    for (Py_ssize_t i = 0; mro && i < PyTuple_GET_SIZE(mro); ++i) {
+        auto* type = reinterpret_cast<PyTypeObject*>(PyTuple_GET_ITEM(mro, i));
+        for (auto it = classes().cbegin(); it != classes().cend(); ++it)
+            if (it.value() == type)
+                return it.key();
+    }
+    return nullptr;
+}
+
+void install_object_observer() {
+    static BuildingObserver observer;
+    set_object_observer(&observer);
 }
 
 QVariant to_variant(pyb::handle value) {
@@ -248,11 +272,9 @@ QVariant to_variant(pyb::handle value) {
             out.insert(pyb::str(item.first).cast<QString>(), to_variant(item.second));
         return out;
     }
-    if (QObject* obj = to_qobject(value))
-        return QVariant::fromValue(obj);
     throw pyb::type_error("cannot hand a value of type " +
                           pyb::str(pyb::type::handle_of(value).attr("__name__")).cast<std::string>() +
-                          " to the module");
+                          " to the module (values are None, bool, int, float, str, bytes, lists and dicts)");
 }
 
 pyb::object from_variant(const QVariant& value) {
@@ -294,11 +316,7 @@ pyb::object from_variant(const QVariant& value) {
             out[pyb::cast(it.key())] = from_variant(it.value());
         return std::move(out);
     }
-    case QMetaType::QObjectStar:
-        return wrap(value.value<QObject*>());
     default:
-        if (value.canConvert<QObject*>())
-            return wrap(value.value<QObject*>());
         return pyb::cast(value.toString());
     }
 }

@@ -34,15 +34,9 @@ def log_lines(helper):
         return [line.split("  ", 1)[1].rstrip("\n") for line in handle if "  " in line]
 
 
-def cell(table, row, column, cls):
-    """A cell widget of the table as a cls (PySide2 hands it out as a plain QWidget)."""
-    widget = table.cellWidget(row, column)
-    return None if widget is None else shiboken2.wrapInstance(shiboken2.getCppPointer(widget)[0], cls)
-
-
 def names(table):
     """The tool names the rows show."""
-    labels = [cell(table, row, 1, QtWidgets.QWidget).findChild(QtWidgets.QLabel) for row in range(table.rowCount())]
+    labels = [table.cellWidget(row, 1).label_name for row in range(table.rowCount())]
     return [re.fullmatch(r"<font color=#2e88a6><b>(.*)</b></font>", label.text()).group(1) for label in labels]
 
 
@@ -124,8 +118,8 @@ def test_a_missing_picture_does_not_stop_the_table(toklo_l, web, make_tree):
     window.web_con, window.settings = True, {"cache": "False"}
     table = toklo_l.ToolTable(window)  # online: it fills itself
     assert names(table) == ["Keyvane", "Unheard"] and table.use_cache is False
-    assert cell(table, 1, 0, QtWidgets.QLabel).pixmap().isNull()
-    assert not cell(table, 0, 0, QtWidgets.QLabel).pixmap().isNull()
+    assert table.cellWidget(1, 0).pixmap().isNull()
+    assert not table.cellWidget(0, 0).pixmap().isNull()
 
 
 # --- the detail page -------------------------------------------------------------------------------

@@ -261,7 +261,7 @@ def test_load_with_a_named_argument_or_a_splash_that_cannot_be_built_opens_nothi
     assert placed == [] and toklo_l.tklr is None
 
 
-def test_a_main_window_that_cannot_be_built_leaves_the_opaque_splash_until_escape(toklo_l, make_tree, env, qtbot):
+def test_a_main_window_that_cannot_be_built_closes_the_splash_and_says_why(toklo_l, make_tree, env, qtbot):
     tree = offline(make_tree)
     import toklo.helper
     placed = []
@@ -273,11 +273,9 @@ def test_a_main_window_that_cannot_be_built_leaves_the_opaque_splash_until_escap
         raise RuntimeError("broken support module")
 
     # The splash has its picture already; the main window cannot be built.
-    for name in ("load_icons", "load_settings", "check_web_connection", "get_tools_dir"):
-        env.setattr(toklo.helper, name, broken)
+    env.setattr(toklo.helper, "get_tools_dir", broken)
     qtbot.waitUntil(lambda: "error in Loader.fade_in" in read(tree.log_file), timeout=5000)
-    assert splash.isVisible() and splash.windowOpacity() == 1.0 and not splash.timer.isActive()
+    assert not splash.isVisible() and not splash.timer.isActive()
     assert toklo_l.tklr is None
-    splash.keyPressEvent(escape())
-    assert not splash.isVisible()
-    qtbot.waitUntil(lambda: len(placed) > 0, timeout=2000)
+    assert toklo.helper.MESSAGE_BOXES == [
+        (None, "The tool manager could not open:\nRuntimeError: broken support module\nThe log file has the details.")]
