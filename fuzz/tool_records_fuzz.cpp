@@ -50,6 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::optional<QString> newest = toklo::newest_version_of(text, entry.name);
         FUZZ_CHECK(newest.has_value());
     }
+    // The strict reading gives the same entries, or fails exactly when a non-empty entry holds no "@".
+    bool malformed = false;
+    for (const QString& piece : text.split(QLatin1Char('/')))
+        malformed = malformed || (!piece.isEmpty() && !piece.contains(QLatin1Char('@')));
+    try {
+        const QList<toklo::VersionEntry> strict = toklo::read_version_list(text, toklo::MalformedEntry::Fail);
+        FUZZ_CHECK(!malformed && strict.size() == entries.size());
+    } catch (const toklo::Error& e) {
+        FUZZ_CHECK(malformed && e.kind() == toklo::ErrorKind::Index);
+    }
     const std::optional<QString> mentioned = toklo::newest_version_mentioning(text, key);
     FUZZ_CHECK(!mentioned || (!mentioned->contains(QLatin1Char('@')) && !mentioned->contains(QLatin1Char(','))));
     return 0;

@@ -1,5 +1,7 @@
 #include "core/tool_records.h"
 
+#include "core/errors.h"
+
 namespace toklo {
 
 QStringList split_catalogue(const QString& answer) {
@@ -35,12 +37,15 @@ QString extract_tool_data(const QString& tooldata, const QString& keyword) {
     return tooldata.mid(value_start, value_end - value_start);
 }
 
-QList<VersionEntry> read_version_list(const QString& versions_all_tools) {
+QList<VersionEntry> read_version_list(const QString& versions_all_tools, MalformedEntry malformed) {
     QList<VersionEntry> entries;
     for (const QString& entry : versions_all_tools.split(QLatin1Char('/'))) {
         const int first = entry.indexOf(QLatin1Char('@'));
-        if (first < 0)
+        if (first < 0) {
+            if (malformed == MalformedEntry::Fail && !entry.isEmpty())
+                fail(ErrorKind::Index, QStringLiteral("version list entry without \"@\": %1").arg(entry));
             continue;
+        }
         const int second = entry.indexOf(QLatin1Char('@'), first + 1);
         const QString versions = second < 0 ? entry.mid(first + 1) : entry.mid(first + 1, second - first - 1);
         entries.append(VersionEntry{entry.left(first), versions.split(QLatin1Char(','))});

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/errors.h"
 #include "core/web_client.h"
 
 namespace toklo {
@@ -33,10 +34,28 @@ struct VersionEntry {
     QString newest() const { return versions.isEmpty() ? QString() : versions.last(); }
 };
 
+// What read_version_list does with a non-empty entry that holds no "@".
+enum class MalformedEntry {
+    Skip,  // passes it over
+    Fail,  // fails the whole reading (ErrorKind::Index, naming the entry)
+};
+
 // The entries of a version list (the answer value versions_all_tools): entries separated by "/",
 // each a name, "@" and versions separated by ","; the versions are the text between the first and
-// the second "@". Empty entries, and entries without "@", are passed over; the order is kept.
-QList<VersionEntry> read_version_list(const QString& versions_all_tools);
+// the second "@". Empty entries are passed over, entries without "@" as `malformed` says; the
+// order is kept. Names are kept exactly as listed: compare them whole, never by a part.
+QList<VersionEntry> read_version_list(const QString& versions_all_tools,
+                                      MalformedEntry malformed = MalformedEntry::Skip);
+
+// Fetches the version list ("load_all_tool_versions") and returns its answer value
+// versions_all_tools; an answer without it fails (ErrorKind::Key).
+inline QString get_versions_all_tools() {
+    const AnswerMap answer = request_to_db({{QStringLiteral("a"), QStringLiteral("load_all_tool_versions")}});
+    const auto found = answer.constFind(QStringLiteral("versions_all_tools"));
+    if (found == answer.constEnd())
+        fail(ErrorKind::Key, QStringLiteral("versions_all_tools"));
+    return found.value();
+}
 
 // The newest version of the entry whose name equals `tool` exactly (the last such entry), or
 // nothing.

@@ -5,6 +5,7 @@
 #include "core/answer_map.h"
 #include "core/machine_id.h"
 #include "notices/show_updates.h"
+#include "notices/update_notification.h"
 #include "core/statistics.h"
 #include "core/tool_records.h"
 #include "core/version_key.h"
@@ -124,6 +125,9 @@ void bind_functions(pyb::module_& m) {
         pyb::arg("tool"), "Sends the usage statistics for tool, unless they are switched off.");
     m.def("show_updates", [](pyb::args) { toklo::show_updates(); },
           "The delayed update check; positional arguments are ignored.");
+    m.def(
+        "show_notification", [](const QStringList& tools_list) { return toklo::show_notification(tools_list); },
+        pyb::arg("tools_list"), "Replaces the update pop-up held as notification by a new one for tools_list.");
     m.def(
         "loose_version",
         [](const QString& tool_version_name) {

@@ -37,7 +37,7 @@ void load(pybind11::module_& m) {
     py::bind_tool_information_detail(m);
     py::bind_tool_download_status(m);
     py::bind_picture_label(m);
-    py::declare_pending(m, "UpdateNotification", py::qt_widgets("QWidget"));
+    py::bind_update_notification(m);
     py::declare_pending(m, "ToolVersionChanges", py::qt_widgets("QDialog"));
     py::bind_frameless_window(m);
     py::declare_pending(m, "ChangelogWindow", m.attr("FramelessWindow"));

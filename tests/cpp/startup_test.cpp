@@ -9,8 +9,10 @@
 
 #include "core/constants.h"
 #include "core/errors.h"
+#include "core/state.h"
 #include "fake_platform.h"
 #include "fake_transport.h"
+#include "notices/update_notification.h"
 #include "startup/startup.h"
 
 namespace toklo {
@@ -346,8 +348,21 @@ TEST_F(StartupTest, AFailingStepEndsInitAndWhatWasDoneStays) {
 }
 
 // Start-up's timer runs the update check once, 2000 ms after init, unless MORVEK_NO_WEB holds a
-// non-empty value. The update check of this build fails, so each run is one report.
+// non-empty value. A check that fails in the timer is reported and shows nothing.
 TEST_F(StartupTest, UpdateCheckIsScheduledUnlessNoWebIsSet) {
+    testing::FakeTransport net;
+    int requests = 0;
+    // The first check finds an update; every later one fails.
+    net.answer = [&](const QString&, const QByteArray&) -> QByteArray {
+        if (++requests > 1)
+            fail(ErrorKind::Connection, "refused");
+        return "@versions_all_tools:A@v1.0,v2.0\n";
+    };
+    qputenv("MORVEK_ROUTE", "https://h/a.php");
+    QDir().mkpath(helper.tools_dir + "/A_v1.0");
+    helper.root_dir = base.filePath("maker");
+    state().notification.close_and_forget();
+
     struct Case {
         const char* value;  // nullptr: unset
         bool armed;
@@ -364,15 +379,19 @@ TEST_F(StartupTest, UpdateCheckIsScheduledUnlessNoWebIsSet) {
         init();
         armed += c.armed;
     }
-    EXPECT_TRUE(fake.reporter.reports.isEmpty());  // never during init
+    EXPECT_EQ(requests, 0);  // never during init
     QTest::qWait(1800);
-    EXPECT_TRUE(fake.reporter.reports.isEmpty());  // not before 2000 ms
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fake.reporter.reports.size() >= armed; }, 2000));
+    EXPECT_EQ(requests, 0);  // not before 2000 ms
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests >= armed; }, 2000));
     EXPECT_GE(clock.elapsed(), UPDATE_CHECK_DELAY_MS);
     QTest::qWait(200);
-    ASSERT_EQ(fake.reporter.reports.size(), armed);
-    for (const QString& report : fake.reporter.reports)
-        EXPECT_EQ(report, "show_updates: the update check is not available in this build");
+    EXPECT_EQ(requests, armed);
+    EXPECT_EQ(fake.reporter.reports, QStringList{"show_updates: refused"});
+    auto* popup = qobject_cast<UpdateNotification*>(state().notification.window.data());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->tools_list, QStringList{"A"});
+    state().notification.close_and_forget();
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ import time
 import pytest
 import shiboken2
 from PySide2 import QtCore, QtGui, QtTest, QtWidgets
-from conftest import WEB_PORT
+from conftest import ACTION_URL, WEB_PORT
 
 # Variables init() may set; each test gets them back as they were.
 SET_BY_INIT = ("MORVEK_SEND_STATISTICS", "MORVEK_ROUTE", "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY")
@@ -136,19 +136,37 @@ def test_a_failing_step_reaches_the_caller_and_ends_init(toklo_l, make_tree, env
     assert nuke.PLUGIN_PATHS == expected
 
 
-def test_the_update_check_runs_2000_ms_after_init(toklo_l, make_tree, env, qtbot):
-    tree = offline(make_tree)
-    with pytest.raises(NotImplementedError, match="not available in this build"):
-        toklo_l.show_updates("ignored")
+def visible_pop_ups(toklo_l):
+    return [w for w in QtWidgets.QApplication.topLevelWidgets()
+            if isinstance(w, toklo_l.UpdateNotification) and w.isVisible()]
+
+
+def test_the_update_check_runs_once_2000_ms_after_init(toklo_l, web, make_tree, env, qtbot):
+    make_tree(tools=["Camjolt_v1.9"])
+    env.setenv("MORVEK_ROUTE", ACTION_URL)  # env took it away
     armed = time.monotonic()
     toklo_l.init()
     env.setenv("MORVEK_NO_WEB", "1")
     toklo_l.init()  # not armed
-    assert "show_updates" not in read(tree.log_file)
-    qtbot.waitUntil(lambda: "show_updates" in read(tree.log_file), timeout=4000)
+    assert web.journal.entries(action="load_all_tool_versions") == [] and visible_pop_ups(toklo_l) == []
+    qtbot.waitUntil(lambda: bool(visible_pop_ups(toklo_l)), timeout=4000)
     assert time.monotonic() - armed >= 1.99
     qtbot.wait(300)
+    (popup,) = visible_pop_ups(toklo_l)
+    assert same(popup, toklo_l.notification) and popup.tools_list == ["Camjolt", "toklo"]
+    assert len(web.journal.entries(action="load_all_tool_versions")) == 1
+
+
+def test_an_update_check_that_fails_in_its_timer_is_logged_and_shows_nothing(toklo_l, web, tree, env, qtbot):
+    env.setenv("MORVEK_ROUTE", ACTION_URL)
+    web.script("load_all_tool_versions", status=500)
+    with pytest.raises(toklo_l.HTTPStatusError):
+        toklo_l.show_updates("ignored")  # called directly, the failure reaches the caller
+    toklo_l.init()
+    qtbot.waitUntil(lambda: "show_updates" in read(tree.log_file), timeout=4000)
+    qtbot.wait(300)
     assert read(tree.log_file).count("error in show_updates") == 1
+    assert visible_pop_ups(toklo_l) == []
 
 
 def test_load_tools_on_its_own(toklo_l, make_tree, env, nuke):

@@ -1,0 +1,181 @@
+#include "notices/update_notification.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+#include <QApplication>
+#include <QDesktopWidget>
+#endif
+
+#include "core/errors.h"
+#include "core/guard.h"
+#include "core/platform.h"
+#include "window/show.h"
+
+namespace toklo {
+
+namespace {
+
+// The whole desktop's height, task bars included, read afresh for every slide step.
+int screen_height() {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    if (QDesktopWidget* desktop = QApplication::desktop())
+        return desktop->height();
+#else
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->size().height();
+#endif
+    fail(ErrorKind::Runtime, QStringLiteral("there is no screen to slide the update pop-up on"));
+}
+
+// A screen coordinate of Nuke's main window as a whole pixel.
+int pixel(double coordinate) {
+    if (!std::isfinite(coordinate) || std::fabs(coordinate) > std::numeric_limits<int>::max() / 2)
+        fail(ErrorKind::Value, QStringLiteral("Nuke's main window has no usable position (%1)").arg(coordinate));
+    return static_cast<int>(coordinate);
+}
+
+}  // namespace
+
+QString update_message(const QStringList& tools_list) {
+    if (tools_list.isEmpty())
+        return QString();
+    return QStringLiteral("There is a tool update available for:\n ") + tools_list.join(QStringLiteral(", "));
+}
+
+UpdateNotification::UpdateNotification(const QStringList& tools) : QWidget(nullptr) {
+    setObjectName(QStringLiteral("Notification_Window"));
+    offset = 30;
+    tools_list = tools;
+    setFixedSize(WIDTH, HEIGHT);
+    setWindowFlags(Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
+    setWindowOpacity(OPACITY);
+    build_ui();
+    position_window();
+    quit_ = false;
+}
+
+UpdateNotification::~UpdateNotification() = default;
+
+void UpdateNotification::build_ui() {
+    // Ticks reach the slot only through the event loop, so starting before the wiring loses none.
+    timer_position = std::make_unique<QTimer>();
+    timer_position->start(SLIDE_INTERVAL_MS);
+    timer_fade_out = std::make_unique<QTimer>();
+
+    // Every widget belongs to the pop-up from the start, so a failure below leaves nothing behind.
+    push_close = new QPushButton(QStringLiteral("x"), this);
+    push_close->setObjectName(QStringLiteral("not_x"));
+
+    checkbox_no_notification = new QCheckBox(QStringLiteral("don't show this message again."), this);
+
+    label_pic = new QLabel(this);
+    label_pic->setObjectName(QStringLiteral("UpdateNotificationLogo"));
+    const IconMap icons = helper().load_icons();
+    const auto logo = icons.constFind(QStringLiteral("icon_morvek_logo"));
+    if (logo == icons.constEnd())
+        fail(ErrorKind::Key, QStringLiteral("icon_morvek_logo"));
+    label_pic->setPixmap(QPixmap::fromImage(QImage(logo.value())));
+    label_pic->setAlignment(Qt::AlignTop);
+
+    font_name = QFont();
+    font_name.setBold(true);
+    font_name.setPointSize(14);
+    label_name = new QLabel(QStringLiteral("morvek - vfx tools"), this);
+    label_name->setObjectName(QStringLiteral("blue"));
+    label_name->setFont(font_name);
+
+    font_message = QFont();
+    font_message.setItalic(true);
+    // Tool names come from the web service: shown as they are, never read as markup.
+    label_message = new QLabel(this);
+    label_message->setTextFormat(Qt::PlainText);
+    label_message->setText(update_message(tools_list));
+    label_message->setFont(font_message);
+    label_message->setWordWrap(true);
+
+    layout_top = new QHBoxLayout();
+    layout_content = new QVBoxLayout();
+    layout_master = new QHBoxLayout(this);
+    layout_top->addWidget(label_name, 3);
+    layout_top->addWidget(push_close);
+    layout_content->addLayout(layout_top);
+    layout_content->addWidget(label_message);
+    if (!tools_list.isEmpty())
+        layout_content->addWidget(checkbox_no_notification);
+    else
+        checkbox_no_notification->setVisible(false);  // never placed, never shown
+    layout_master->addWidget(label_pic);
+    layout_master->addLayout(layout_content, 3);
+
+    helper().set_style_sheet(this);
+
+    connect(push_close, &QPushButton::clicked, this,
+            guarded_slot("UpdateNotification.init_fade_out", [this](auto&&...) { init_fade_out(false); }));
+    connect(timer_position.get(), &QTimer::timeout, this,
+            guarded_slot("UpdateNotification.move_notification", [this](auto&&...) { move_notification(); }));
+    connect(checkbox_no_notification, &QCheckBox::stateChanged, this,
+            guarded_slot("UpdateNotification.change_show_notification",
+                         [this](auto&&...) { change_show_notification(); }));
+}
+
+void UpdateNotification::position_window() {
+    const std::vector<double> nuke_window = helper().nuke_window_coordinates();
+    if (nuke_window.size() < 4)
+        fail(ErrorKind::Index, QStringLiteral("Nuke's main window has %1 coordinates instead of four")
+                                   .arg(nuke_window.size()));
+    move(pixel(nuke_window[2]) - width() - offset, pixel(nuke_window[3]) - height());
+}
+
+void UpdateNotification::move_notification() {
+    const int y = pos().y();
+    const int end_line = screen_height() - height() - offset;
+    move(pos().x(), y - SLIDE_STEP);
+    if (pos().y() < end_line)
+        timer_position->stop();
+}
+
+void UpdateNotification::init_fade_out(bool show_toklor) {
+    if (fade_started_)
+        return;
+    fade_started_ = true;
+    timer_fade_out->start(FADE_INTERVAL_MS);
+    connect(timer_fade_out.get(), &QTimer::timeout, this,
+            guarded_slot("UpdateNotification.notification_fade_out",
+                         [this, show_toklor](auto&&...) { notification_fade_out(show_toklor); }));
+}
+
+void UpdateNotification::notification_fade_out(bool show_toklor) {
+    // Qt keeps the opacity in 255ths and never below 0, so the fade reaches exactly 0.
+    const double cur = windowOpacity();
+    setWindowOpacity(cur - FADE_STEP);
+    if (cur != 0 || quit_)
+        return;
+    close();
+    quit_ = true;
+    timer_fade_out->stop();
+    if (show_toklor)
+        toklo::show(QStringLiteral("installed tools"));
+}
+
+void UpdateNotification::change_show_notification() {
+    helper().update_settings(QStringLiteral("show_update_notification"), QStringLiteral("False"));
+    init_fade_out();
+}
+
+void UpdateNotification::mousePressEvent(QMouseEvent*) {
+    guarded("UpdateNotification.mousePressEvent", [&] { init_fade_out(true); });
+}
+
+}  // namespace toklo
