@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/lifetime.h"
+
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
@@ -77,6 +79,9 @@ public:
 
 private:
     bool fade_started_ = false;
+
+private:
+    Published published_{this};
 };
 
 // The message the pop-up shows for tools_list: empty for no tools, otherwise the sentence and, on

@@ -25,7 +25,7 @@ pyb::object python_font(const QFont& font) {
 
 void bind_update_notification(pyb::module_& m) {
     PyClass(m, "UpdateNotification", qt_widgets("QWidget"), &UpdateNotification::staticMetaObject)
-        .init([](const QStringList& tools_list) { return Built{new UpdateNotification(tools_list)}; },
+        .init([](const QStringList& tools_list) { return build<UpdateNotification>(tools_list); },
               pyb::arg("tools_list"))
         .def("build_ui", [](UpdateNotification& n, pyb::args) { n.build_ui(); })
         .def("position_window", [](UpdateNotification& n) { n.position_window(); })
@@ -35,7 +35,7 @@ void bind_update_notification(pyb::module_& m) {
         .def("notification_fade_out", [](UpdateNotification& n, bool show_toklor) { n.notification_fade_out(show_toklor); },
              pyb::arg("show_toklor"))
         .def("change_show_notification", [](UpdateNotification& n, pyb::args) { n.change_show_notification(); })
-        .handler("mousePressEvent", &UpdateNotification::mousePressEvent, "QMouseEvent")
+        .TOKLO_HANDLER(UpdateNotification, mousePressEvent, QMouseEvent)
         .member("offset", [](UpdateNotification& n) { return n.offset; })
         .member("tools_list", [](UpdateNotification& n) { return n.tools_list; })
         .member("timer_position", [](UpdateNotification& n) { return n.timer_position.get(); })
