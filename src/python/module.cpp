@@ -5,6 +5,7 @@
 
 #include "python/binders.h"
 #include "python/errors.h"
+#include "python/module_file.h"
 #include "python/outside.h"
 #include "python/state.h"
 
@@ -15,6 +16,7 @@ namespace {
 void load(pybind11::module_& m) {
     py::bind_outside_modules();
     py::install_platform();
+    py::find_module_file();
     py::bind_errors(m);
 
     py::bind_constants(m);
