@@ -38,7 +38,7 @@ void load(pybind11::module_& m) {
     py::declare_pending(m, "UpdateNotification", py::qt_widgets("QWidget"));
     py::declare_pending(m, "ToolVersionChanges", py::qt_widgets("QDialog"));
     py::bind_frameless_window(m);
-    py::declare_pending(m, "ChangelogWindow", m.attr("FramelessWindow"));
+    py::bind_changelog_window(m);
     py::bind_file_loader(m);
 }
 
