@@ -28,7 +28,7 @@ void load(pybind11::module_& m) {
     py::bind_toklor(m);
     py::declare_pending(m, "Notice", py::qt_widgets("QDialog"));
     py::bind_feedback_window(m);
-    py::declare_pending(m, "DownloadToolChooser", py::qt_widgets("QDialog"));
+    py::bind_download_tool_chooser(m);
     py::bind_tool_table(m);
     py::bind_preview_image(m);
     py::bind_tool_info_short(m);
