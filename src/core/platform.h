@@ -163,6 +163,8 @@ using BlockingRunner = void (*)(void (*call)(void*), void* context);
 
 struct Platform {
     InterpreterVersion interpreter;
+    // The plug-in module's own file, as the host loaded it (the change log is found beside it).
+    QString module_file;
     BlockingRunner blocking = nullptr;
     NukeHost* nuke = nullptr;
     ProductPackage* product = nullptr;

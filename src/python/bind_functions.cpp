@@ -11,6 +11,7 @@
 #include "core/version_key.h"
 #include "core/web_client.h"
 #include "settings/blog.h"
+#include "settings/feedback.h"
 #include "python/binders.h"
 #include "python/casters.h"
 #include "startup/loader.h"
@@ -159,6 +160,17 @@ void bind_functions(pyb::module_& m) {
         },
         pyb::arg("show_tab") = "alltools", pyb::arg("move") = pyb::none(),
         "Opens the one main window and returns it.");
+
+    m.def(
+        "show_log_comment",
+        [](pyb::handle toklor, pyb::args) {
+            // Anything but a main window is refused after the held feedback window is closed.
+            pyb::detail::make_caster<Toklor> window;
+            toklo::show_log_comment(window.load(toklor, false) ? static_cast<Toklor*>(window) : nullptr);
+        },
+        pyb::arg("toklor"),
+        "Opens a new feedback window for the main window toklor when it was built online; further "
+        "positional arguments are ignored.");
 
     m.def(
         "get_tools_data",

@@ -20,7 +20,10 @@ void bind_toklor_installed(PyClass& toklor);  // installed tools and uninstall
 void bind_toklor_settings(PyClass& toklor);   // blog, settings, feedback
 void bind_picture_label(pyb::module_& m);
 void bind_update_notification(pyb::module_& m);
+void bind_feedback_window(pyb::module_& m);
+void bind_download_tool_chooser(pyb::module_& m);
 void bind_frameless_window(pyb::module_& m);
+void bind_changelog_window(pyb::module_& m);
 void bind_file_loader(pyb::module_& m);
 void bind_tool_table(pyb::module_& m);
 void bind_preview_image(pyb::module_& m);

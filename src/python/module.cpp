@@ -6,6 +6,7 @@
 #include "python/binders.h"
 #include "python/errors.h"
 #include "python/interpreter.h"
+#include "python/module_file.h"
 #include "python/outside.h"
 #include "python/pyside.h"
 #include "python/state.h"
@@ -19,6 +20,7 @@ void load(pybind11::module_& m) {
     py::install_platform();
     py::install_exit_hook();
     py::install_object_observer();
+    py::find_module_file();
     py::bind_errors(m);
 
     py::bind_constants(m);
@@ -29,8 +31,8 @@ void load(pybind11::module_& m) {
     py::bind_loader(m);
     py::bind_toklor(m);
     py::declare_pending(m, "Notice", py::qt_widgets("QDialog"));
-    py::declare_pending(m, "FeedbackWindow", py::qt_widgets("QDialog"));
-    py::declare_pending(m, "DownloadToolChooser", py::qt_widgets("QDialog"));
+    py::bind_feedback_window(m);
+    py::bind_download_tool_chooser(m);
     py::bind_tool_table(m);
     py::bind_preview_image(m);
     py::bind_tool_info_short(m);
@@ -40,7 +42,7 @@ void load(pybind11::module_& m) {
     py::bind_update_notification(m);
     py::declare_pending(m, "ToolVersionChanges", py::qt_widgets("QDialog"));
     py::bind_frameless_window(m);
-    py::declare_pending(m, "ChangelogWindow", m.attr("FramelessWindow"));
+    py::bind_changelog_window(m);
     py::bind_file_loader(m);
 }
 

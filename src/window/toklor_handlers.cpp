@@ -4,6 +4,7 @@
 
 #include "core/constants.h"
 #include "core/platform.h"
+#include "notices/changelog_window.h"
 #include "window/browser.h"
 #include "window/toklor.h"
 #include "window/window_util.h"
@@ -25,7 +26,7 @@ void Toklor::go_web() { open_web_page(home_page()); }
 
 void Toklor::go_docs() { open_web_page(QStringLiteral("http://%1/tokloTut").arg(web_host())); }
 
-void Toklor::show_changelog() { not_available(QStringLiteral("The change log")); }
+void Toklor::show_changelog() { open_changelog_window(); }
 
 void Toklor::exec_upload_postprocess(const QVariantList& /*data*/) {
     not_available(QStringLiteral("Finishing a tool update"));

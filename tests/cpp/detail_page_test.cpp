@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "browser_recorder.h"
 #include "catalogue_fixture.h"
 #include "detail/tool_information_detail.h"
 #include "install/tool_download_status.h"
@@ -17,23 +18,7 @@
 namespace toklo {
 namespace {
 
-// Takes the place of the web browser for the schemes a test registers.
-class BrowserRecorder : public QObject {
-    Q_OBJECT
-public:
-    QStringList opened;
-    const QStringList schemes{"http", "https", "file", "ftp", "mailto", "javascript", "smb"};
-    BrowserRecorder() {
-        for (const QString& scheme : schemes)
-            QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~BrowserRecorder() override {
-        for (const QString& scheme : schemes)
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url.toString(); }
-};
+using testing::BrowserRecorder;
 
 class DetailPageTest : public testing::CatalogueFixture {
 protected:
@@ -176,4 +161,3 @@ TEST_F(DetailPageTest, InstallSaysItIsNotAvailableAndStaysOffered) {
 }  // namespace
 }  // namespace toklo
 
-#include "detail_page_test.moc"

@@ -432,16 +432,6 @@ def test_building_runs_no_handler_and_the_link_buttons_open_their_pages(toklo_l,
     assert window.isVisible() and helper.load_settings() == before
 
 
-def test_a_handler_not_in_this_build_fails_in_the_log_and_the_window_goes_on(toklo_l, offline, capfd):
-    tree = offline()
-    window = toklo_l.show()
-    window.settings_push_changelog.click()
-    assert "The change log is not available in this build" in log_text(tree)
-    assert window.isVisible()
-    with pytest.raises(NotImplementedError):
-        window.show_changelog()
-
-
 # --- the neighbours the window builds ------------------------------------------------------------
 
 def video_calls():
