@@ -27,7 +27,8 @@ public:
     // opened, which is reported to the user) is thrown to the caller.
     void run_download();
 
-    QPointer<QObject> tid;
+    // The object whose signals the worker emits (Python: tid).
+    QPointer<QObject> owner;
     double size_written = 0.0;
     const int blocksize = 1024;
     int percent_complete = 0;

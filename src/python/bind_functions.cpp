@@ -2,16 +2,17 @@
 
 #include <QPoint>
 
+#include "blog/blog.h"
 #include "core/answer_map.h"
 #include "core/machine_id.h"
-#include "notices/show_updates.h"
 #include "core/statistics.h"
 #include "core/tool_records.h"
 #include "core/version_key.h"
 #include "core/web_client.h"
-#include "settings/blog.h"
+#include "notices/show_updates.h"
 #include "python/binders.h"
 #include "python/casters.h"
+#include "python/exceptions.h"
 #include "startup/loader.h"
 #include "startup/startup.h"
 #include "window/show.h"
@@ -27,21 +28,19 @@ Request request_from_python(pyb::handle data) {
     Request request;
     for (pyb::handle item : pyb::iter(data)) {
         if (!pyb::isinstance<pyb::sequence>(item) || pyb::isinstance<pyb::str>(item) || pyb::len(item) != 2)
-            throw pyb::type_error("request_to_db: data must hold (name, value) pairs");
+            raise_type_error("request_to_db: data must hold (name, value) pairs");
         pyb::sequence pair = pyb::reinterpret_borrow<pyb::sequence>(item);
         pyb::object name = pair[0], value = pair[1];
         if (!pyb::isinstance<pyb::str>(name))
-            throw pyb::type_error("request_to_db: a name must be text, not " +
-                                  std::string(pyb::str(pyb::type::handle_of(name).attr("__name__"))));
+            raise_type_error("request_to_db: a name must be text, not " + type_name(name));
         QString text;
         if (pyb::isinstance<pyb::str>(value))
             text = value.cast<QString>();
         else if (PyLong_Check(value.ptr()))
             text = pyb::str(pyb::int_(value)).cast<QString>();
         else
-            throw pyb::type_error("request_to_db: the value of " + name.cast<std::string>() +
-                                  " must be text or a whole number, not " +
-                                  std::string(pyb::str(pyb::type::handle_of(value).attr("__name__"))));
+            raise_type_error("request_to_db: the value of " + name.cast<std::string>() +
+                             " must be text or a whole number, not " + type_name(value));
         request.append({name.cast<QString>(), text});
     }
     return request;
@@ -144,8 +143,7 @@ void bind_functions(pyb::module_& m) {
             if (!pyb::isinstance<pyb::str>(show_tab)) {
                 // The held window is closed first, as for any other failure of the new one.
                 toklo::close_held_window();
-                throw pyb::type_error("show: show_tab must be text, not " +
-                                      std::string(pyb::str(pyb::type::handle_of(show_tab).attr("__name__"))));
+                raise_type_error("show: show_tab must be text, not " + type_name(show_tab));
             }
             Toklor* window = toklo::show(show_tab.cast<QString>());
             // A truth test: (0, 0) still moves the window; an empty pair does not.

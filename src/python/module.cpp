@@ -4,9 +4,8 @@
 #include <pybind11/pybind11.h>
 
 #include "python/binders.h"
-#include "python/errors.h"
+#include "python/exceptions.h"
 #include "python/outside.h"
-#include "python/state.h"
 
 namespace py = toklo::py;
 
@@ -15,7 +14,7 @@ namespace {
 void load(pybind11::module_& m) {
     py::bind_outside_modules();
     py::install_platform();
-    py::bind_errors(m);
+    py::bind_exceptions(m);
 
     py::bind_constants(m);
     py::bind_state(m);

@@ -1,6 +1,6 @@
 #include "settings/feedback.h"
 
-#include "window/window_util.h"
+#include "core/helpers.h"
 
 namespace toklo {
 

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "catalogue_fixture.h"
-#include "detail/tool_information_detail.h"
+#include "catalogue/tool_information_detail.h"
 #include "install/tool_download_status.h"
 
 namespace toklo {

@@ -32,7 +32,8 @@ CLASS_NAMES = {
             build_ui create_tooltips get_db_tool_data set_db_tool_data get_search set_search
             create_signals show_changelog go_web go_docs search_tool_table close_toklor
             keyPressEvent closeEvent
-            update_tool toggle_file_update_progress update_download_status execute_action_listener
+            update_tool toggle_file_update_progress exec_upload_postprocess update_download_status
+            execute_action_listener
             load_toklo_install_data load_installed_tools update_tools_load uninstall_tool
             create_blog_tab populate_blog browse_blog_entry update_online_status
             test_proxy_connection flush_cache toggle_show_log update_change_settings
@@ -68,14 +69,15 @@ CLASS_NAMES = {
     },
     "PreviewImage": {"method": "mouseMoveEvent", "ro": "tool"},
     "ToolInfoShort": {
-        "method": "get_name",
+        "method": "build_ui get_name",
         "ro": "name bulletpoints label_name info layout_main",
     },
     "ToolInformationDetail": {
         "method": """
+            build_ui create_widgets create_layouts create_signals
             launch_browser load_information set_buy_url get_buy_url set_morvek_url get_morvek_url
             set_tool_name get_tool_name get_tool_data set_tooldata set_tool_vimeo_link_nr
-            get_tool_vimeo_link_nr dragEnterEvent process_install execute_action_listener
+            get_tool_vimeo_link_nr dragEnterEvent process_install free_install execute_action_listener
             toggle_download_info update_download_status exec_download_postprocess
         """,
         "ro": """
