@@ -18,6 +18,7 @@ Layout made by ``make_product(base)``::
 The loader script lies exactly three folder levels above the product root.
 """
 import dataclasses
+import importlib.util
 import json
 import os
 import shutil
@@ -32,16 +33,17 @@ SAMPLE_TOOL_LOGO = os.path.join(HERE, "assets", "tool_logo.png")
 CONFIG_NAME = "standin.json"
 DEFAULT_WEB_HOST = "localhost:" + os.environ.get("TOKLO_WEB_PORT", "47443")  # as scripts/setup.sh built it
 
-DEFAULT_SETTINGS = (
-    ("send_statistics", "True"),
-    ("show_update_notification", "True"),
-    ("http_proxy", ""),
-    ("http_proxy_port", ""),
-    ("https_proxy", ""),
-    ("https_proxy_port", ""),
-    ("cache", "True"),
-    ("online", "True"),
-)
+
+def _load_template_file(name):
+    """A module of the product template that imports nothing, loaded by its path."""
+    spec = importlib.util.spec_from_file_location("standin_template_" + name, os.path.join(TEMPLATE_DIR, name + ".py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+# The settings a new product tree holds: those a new settings file of the support module holds.
+INITIAL_SETTINGS = _load_template_file("settings_defaults").INITIAL_SETTINGS
 
 LOADER_SCRIPT = '''"""morvek loader: finds the installed tool manager and starts it."""
 import os
@@ -167,7 +169,7 @@ def _paths(base_dir, version, web_host):
 
 
 def _settings_xml(settings, excludes):
-    values = dict(DEFAULT_SETTINGS)
+    values = dict(INITIAL_SETTINGS)
     for key, value in (settings or {}).items():
         if value is None:
             values.pop(key, None)

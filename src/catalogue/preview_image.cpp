@@ -15,6 +15,7 @@
 #include "core/constants.h"
 #include "core/errors.h"
 #include "core/guard.h"
+#include "core/helpers.h"
 #include "core/platform.h"
 #include "core/state.h"
 #include "core/tool_records.h"
@@ -33,8 +34,8 @@ QString printable(const QString& name) {
 }
 
 void log_unavailable(const QString& name, const std::exception& error) {
-    helper().write_log(QStringLiteral("preview picture of '%1' not available: %2")
-                           .arg(printable(name), printable(QString::fromUtf8(error.what()))));
+    write_log_quietly(QStringLiteral("preview picture of '%1' not available: %2")
+                          .arg(printable(name), printable(QString::fromUtf8(error.what()))));
 }
 
 // The picture file of the disk cache, fetched once when it is missing. The fetch goes to a
@@ -63,7 +64,7 @@ std::optional<QString> cached_picture(const QString& name) {
         log_unavailable(name, error);
         return std::nullopt;
     }
-    helper().write_log(QStringLiteral("cached image to: %1").arg(file));
+    write_log_quietly(QStringLiteral("cached image to: %1").arg(file));
     return file;
 }
 
@@ -113,7 +114,7 @@ PreviewImage::PreviewImage(const QString& tool_, bool use_cache) : QLabel(nullpt
 
     if (!is_safe_tool_name(name)) {
         // The name would not stay one file in the cache directory or one part of the address.
-        helper().write_log(
+        write_log_quietly(
             QStringLiteral("preview picture of '%1' not fetched: the tool name is not a plain file name")
                 .arg(printable(name)));
         setPixmap(QPixmap());

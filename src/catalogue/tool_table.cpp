@@ -5,14 +5,16 @@
 #include <QHeaderView>
 #include <algorithm>
 
+#include "catalogue/catalogue_panel.h"
 #include "catalogue/preview_image.h"
 #include "catalogue/tool_info_short.h"
+#include "catalogue/tool_information_detail.h"
 #include "core/constants.h"
 #include "core/errors.h"
 #include "core/guard.h"
 #include "core/platform.h"
+#include "core/settings_keys.h"
 #include "core/tool_records.h"
-#include "detail/tool_information_detail.h"
 
 namespace toklo {
 
@@ -51,9 +53,10 @@ bool selects(const QString& search, const QString& record) {
 
 }  // namespace
 
-ToolTable::ToolTable(Toklor* owner) : QTableWidget(nullptr), toklo_panel(owner) {
+ToolTable::ToolTable(CataloguePanel* owner) : QTableWidget(nullptr), panel_(owner) {
     if (!owner)
         fail(ErrorKind::Type, QStringLiteral("ToolTable needs the main window as its owner"));
+    toklo_panel = &owner->frame_widget();
     verticalHeader()->setVisible(false);
     horizontalHeader()->setVisible(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -61,16 +64,18 @@ ToolTable::ToolTable(Toklor* owner) : QTableWidget(nullptr), toklo_panel(owner) 
     setRowCount(records().size());
     setColumnCount(2);
     setDragEnabled(true);
-    use_cache = owner->settings.value(QStringLiteral("cache")) == QLatin1String("True");
-    if (owner->web_con)
+    use_cache = is_true(owner->window_state().settings, setting::cache);
+    if (owner->window_state().online)
         populate_tool_table();
 }
 
-Catalogue& ToolTable::tool_data() const {
+CataloguePanel& ToolTable::panel() const {
     if (!toklo_panel)
         fail(ErrorKind::Runtime, QStringLiteral("the catalogue table's main window no longer exists"));
-    return toklo_panel->get_db_tool_data();
+    return *panel_;
 }
+
+const Catalogue& ToolTable::tool_data() const { return panel().window_state().catalogue; }
 
 const QStringList& ToolTable::records() const {
     const Catalogue& catalogue = tool_data();
@@ -78,7 +83,7 @@ const QStringList& ToolTable::records() const {
 }
 
 void ToolTable::populate_tool_table() {
-    const QString search = toklo_panel ? toklo_panel->get_search().toLower() : QString();
+    const QString search = toklo_panel ? panel_->search_text().toLower() : QString();
     // A copy to walk (it shares the data): the shared list is only reversed once the fill is done.
     const QStringList walk = records();
     clear();
@@ -91,8 +96,8 @@ void ToolTable::populate_tool_table() {
         ++row;
     }
     setRowCount(row);
-    if (Catalogue& catalogue = tool_data())
-        std::reverse(catalogue->begin(), catalogue->end());
+    if (tool_data())
+        panel().reverse_catalogue();
 }
 
 void ToolTable::form_tool_element(int current_row, const QString& tool) {
@@ -114,7 +119,8 @@ void ToolTable::mouseDoubleClickEvent(QMouseEvent* /*event*/) {
         // Works on the current row, not on where the click was; without one nothing happens.
         const int row = currentRow();
         auto* cell = row < 0 ? nullptr : qobject_cast<ToolInfoShort*>(cellWidget(row, 1));
-        if (!cell || !toklo_panel || !toklo_panel->tool_information)
+        ToolInformationDetail* page = toklo_panel ? panel_->detail_page() : nullptr;
+        if (!cell || !page)
             return;
         const QString clicked = cell->get_name();
         const QStringList& list = records();
@@ -124,7 +130,7 @@ void ToolTable::mouseDoubleClickEvent(QMouseEvent* /*event*/) {
         if (record == list.cend())
             return;
         const QString chosen = *record;
-        toklo_panel->tool_information->load_information(chosen);
+        page->load_information(chosen);
     });
 }
 

@@ -7,11 +7,11 @@
 #include <QTableWidget>
 
 #include "core/lifetime.h"
-
-#include "window/toklor.h"
+#include "core/tool_records.h"
 
 namespace toklo {
 
+class CataloguePanel;
 class PreviewImage;
 class ToolInfoShort;
 
@@ -23,9 +23,9 @@ class ToolTable : public QTableWidget {
     Q_OBJECT
 
 public:
-    // Keeps the main window's catalogue (the very list the window holds) and fills itself at once
+    // Reads the main window's catalogue (the very list the window holds) and fills itself at once
     // when the window is online.
-    explicit ToolTable(Toklor* toklo_panel);
+    explicit ToolTable(CataloguePanel* toklo_panel);
 
     // Refills the rows from the catalogue and the window's search text, then reverses the
     // catalogue list in place. A failure ends the fill and reaches the caller; the list is then
@@ -39,8 +39,11 @@ public:
 
     // The catalogue list itself (empty when the window was built offline).
     const QStringList& records() const;
+    // The main window's catalogue; fails when the window no longer exists.
+    const Catalogue& tool_data() const;
 
-    QPointer<Toklor> toklo_panel;
+    // The main window.
+    QPointer<QWidget> toklo_panel;
     bool use_cache = false;
     // The cells of the row built last (the table owns them).
     QPointer<PreviewImage> label_preview_image;
@@ -48,9 +51,10 @@ public:
     bool row_built = false;
 
 private:
-    Catalogue& tool_data() const;
+    CataloguePanel& panel() const;
 
-private:
+    CataloguePanel* panel_;
+
     Published published_{this};
 };
 

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/machine_id.h"
 #include "core/platform.h"
+#include "core/settings_keys.h"
 #include "core/web_client.h"
 
 namespace toklo {
@@ -21,15 +22,15 @@ QString os_name() {
 
 void set_send_statistic_state() {
     const SettingsMap settings = helper().load_settings();
-    const auto it = settings.constFind(QStringLiteral("send_statistics"));
+    const auto it = settings.constFind(setting::send_statistics);
     if (it == settings.constEnd())
-        fail(ErrorKind::Key, QStringLiteral("send_statistics"));
-    if (it.value() == QLatin1String("False"))
-        product().set_env(QStringLiteral("MORVEK_SEND_STATISTICS"), QStringLiteral("False"));
+        fail(ErrorKind::Key, setting::send_statistics);
+    if (it.value() == FALSE_TEXT)
+        product().set_env(QStringLiteral("MORVEK_SEND_STATISTICS"), FALSE_TEXT);
 }
 
 void send_statistics(const QString& tool) {
-    if (qEnvironmentVariable("MORVEK_SEND_STATISTICS") == QLatin1String("False"))
+    if (qEnvironmentVariable("MORVEK_SEND_STATISTICS") == FALSE_TEXT)
         return;
     const QString version_nuke = nuke().env(QStringLiteral("NukeVersionString"));
     const QString os = os_name();

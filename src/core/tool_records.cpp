@@ -1,8 +1,25 @@
 #include "core/tool_records.h"
 
+#include <QByteArray>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "core/errors.h"
 
 namespace toklo {
+
+void sort_by_code_points(QStringList& records) {
+    // UTF-8 bytes compare in code-point order; UTF-16 units do not (surrogates).
+    std::vector<std::pair<QByteArray, QString>> keyed;
+    keyed.reserve(records.size());
+    for (const QString& r : std::as_const(records))
+        keyed.emplace_back(r.toUtf8(), r);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int i = 0; i < records.size(); ++i)
+        records[i] = std::move(keyed[static_cast<size_t>(i)].second);
+}
 
 QStringList split_catalogue(const QString& answer) {
     QString text = answer;

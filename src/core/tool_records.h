@@ -14,6 +14,13 @@ namespace toklo {
 // A tool record: the text of one tool of the catalogue, fields "@" + key + ":" + value.
 using ToolRecord = QString;
 
+// The tool catalogue as the main window holds it: the list of tool records when the window was
+// built online, nothing (an empty map to Python callers) when it was built offline.
+using Catalogue = std::optional<QStringList>;
+
+// Sorts records in place in ascending order of their character codes (code-point order).
+void sort_by_code_points(QStringList& records);
+
 // Cuts the catalogue answer into tool records: line feeds, then carriage returns removed, cut at
 // every "</tool>", pieces that are exactly empty dropped; the rest in the order of the answer.
 QStringList split_catalogue(const QString& answer);

@@ -48,7 +48,10 @@ QString download_status_text(const QString& tool_name, int index, int count, int
         .arg(megabytes(written_bytes), megabytes(total_bytes));
 }
 
-FileLoader::FileLoader(QObject* owner) : QThread(nullptr), tid(owner), owner_(owner) { attach_worker(owner, this); }
+FileLoader::FileLoader(QObject* owner_object)
+    : QThread(nullptr), owner(owner_object), fixed_owner_(owner_object) {
+    attach_worker(owner_object, this);
+}
 
 FileLoader::~FileLoader() {
     // Normally finished by now (its owner waits for it); otherwise it stops at its next block.
@@ -72,24 +75,24 @@ void FileLoader::set_download_data(const QString& mode_, const QString& url_, co
 }
 
 void FileLoader::emit_owner(const char* signal, const QVariantList& payload) {
-    QObject* owner = owner_;
-    if (!owner)
+    QObject* target = fixed_owner_;
+    if (!target)
         fail(ErrorKind::Runtime, QStringLiteral("the download's owner no longer exists"));
     // Invoking a signal emits it on this thread; receivers on another thread get it queued.
-    if (!QMetaObject::invokeMethod(owner, signal, Qt::DirectConnection, Q_ARG(QVariantList, payload)))
+    if (!QMetaObject::invokeMethod(target, signal, Qt::DirectConnection, Q_ARG(QVariantList, payload)))
         fail(ErrorKind::Type, QStringLiteral("%1 has no signal %2")
-                                   .arg(QLatin1String(owner->metaObject()->className()), QLatin1String(signal)));
+                                   .arg(QLatin1String(target->metaObject()->className()), QLatin1String(signal)));
 }
 
 void FileLoader::report_unreachable(const QString& error) {
     helper().write_log(QStringLiteral("download link doesn't exist / %1").arg(error));
     // The message goes over the main window: the owner's toklo_panel when it has one (the detail
     // page of an install), otherwise the owner itself (the main window of an update).
-    QObject* owner = owner_;
+    QObject* target = fixed_owner_;
     QPointer<QWidget> parent;
-    if (owner) {
-        const QVariant panel = owner->property("toklo_panel");
-        parent = panel.isValid() ? panel.value<QWidget*>() : qobject_cast<QWidget*>(owner);
+    if (target) {
+        const QVariant panel = target->property("toklo_panel");
+        parent = panel.isValid() ? panel.value<QWidget*>() : qobject_cast<QWidget*>(target);
     }
     const QString text = QStringLiteral("Download doesn't exists. Please try it again.");
     QCoreApplication* app = QCoreApplication::instance();

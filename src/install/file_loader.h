@@ -30,8 +30,9 @@ public:
     // opened, which is reported to the user) is thrown to the caller.
     void run_download();
 
-    // The owner as the user-interface thread sees it: none once the owner is gone.
-    QPointer<QObject> tid;
+    // The object whose signals the worker emits, as the user-interface thread sees it: none once
+    // the owner is gone (Python: tid).
+    QPointer<QObject> owner;
     double size_written = 0.0;
     const int blocksize = 1024;
     int percent_complete = 0;
@@ -50,7 +51,7 @@ protected:
     void run() override;
 
 private:
-    QObject* const owner_;  // read by the worker thread; never changes
+    QObject* const fixed_owner_;  // read by the worker thread; never changes
 
     void emit_owner(const char* signal, const QVariantList& payload);
     void report_unreachable(const QString& error);

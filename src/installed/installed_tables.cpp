@@ -14,8 +14,9 @@
 #include "core/guard.h"
 #include "core/version_key.h"
 #include "core/web_client.h"
+#include "core/window_frame.h"
 #include "installed/folder_names.h"
-#include "window/toklor.h"
+#include "installed/installed_tab.h"
 
 namespace toklo {
 
@@ -67,38 +68,38 @@ QLabel* grey_hint(const QString& text) {
 }
 
 // An "update available" button that hands its update descriptor to update_tool when clicked.
-QPushButton* update_button(Toklor* window, const QString& descriptor) {
+QPushButton* update_button(InstalledTab* tab, const QString& descriptor) {
     auto* button = new QPushButton(QStringLiteral("update available"));
     button->setProperty("actionButton", QStringLiteral("true"));
     button->setObjectName(descriptor);
     const QString bound = button->objectName();
-    QObject::connect(button, &QPushButton::clicked, window,
-                     guarded_slot("Toklor.update_tool", [window, bound](auto&&...) { window->update_tool(bound); }));
+    QObject::connect(button, &QPushButton::clicked, &tab->window().frame_widget(),
+                     guarded_slot("Toklor.update_tool", [tab, bound](auto&&...) { tab->update_tool(bound); }));
     return button;
 }
 
-void place_update_cell(Toklor* window, QTableWidget* table, int row, QWidget* cell, bool is_button) {
+void place_update_cell(InstalledTab* tab, QTableWidget* table, int row, QWidget* cell, bool is_button) {
     if (is_button)
-        window->push_update = static_cast<QPushButton*>(cell);
+        tab->push_update = static_cast<QPushButton*>(cell);
     else
-        window->label_update = static_cast<QLabel*>(cell);
+        tab->label_update = static_cast<QLabel*>(cell);
     table->setColumnWidth(Update, is_button ? kUpdateButtonWidth : kUpdateLabelWidth);
     table->setCellWidget(row, Update, cell);
 }
 
 // The logo, name and version cells of a row.
-void place_identity_cells(Toklor* window, QTableWidget* table, int row, const QString& logo, const QString& name,
+void place_identity_cells(InstalledTab* tab, QTableWidget* table, int row, const QString& logo, const QString& name,
                           const QString& version) {
-    window->label_tool_logo = logo_label(logo);
-    table->setCellWidget(row, Logo, window->label_tool_logo);
+    tab->label_tool_logo = logo_label(logo);
+    table->setCellWidget(row, Logo, tab->label_tool_logo);
 
-    window->label_name = centred_label(name, Qt::PlainText);
+    tab->label_name = centred_label(name, Qt::PlainText);
     table->setColumnWidth(Name, kNameWidth);
-    table->setCellWidget(row, Name, window->label_name);
+    table->setCellWidget(row, Name, tab->label_name);
 
-    window->label_version = centred_label(version, Qt::PlainText);
+    tab->label_version = centred_label(version, Qt::PlainText);
     table->setColumnWidth(Version, kVersionWidth);
-    table->setCellWidget(row, Version, window->label_version);
+    table->setCellWidget(row, Version, tab->label_version);
 }
 
 // The table's own version list: fetched afresh for every fill when online, empty offline.
@@ -114,7 +115,7 @@ QStringList fetch_version_list(bool online) {
 
 }  // namespace
 
-void Toklor::load_toklo_install_data() {
+void InstalledTab::load_toklo_install_data() {
     QTableWidget* table = table_of(table_toklo, "table_toklo");
     table->setColumnCount(5);
     table->setRowCount(1);
@@ -134,9 +135,9 @@ void Toklor::load_toklo_install_data() {
 
     // The manager's update cell compares the newest "toklo" version of the window's list with the
     // installed one; it never offers a downgrade.
-    const QString latest = latest_manager_version(versions_list);
+    const QString latest = latest_manager_version(window_.window_state().versions_list);
     const QString current = QLatin1Char('v') + helper().get_version();
-    if (!web_con) {
+    if (!window_.window_state().online) {
         QLabel* hint = grey_hint(QStringLiteral("please connect to the web to\nupdate or download manually"));
         hint->setWordWrap(true);
         place_update_cell(this, table, 0, hint, false);
@@ -148,11 +149,12 @@ void Toklor::load_toklo_install_data() {
     }
 }
 
-void Toklor::load_installed_tools() {
+void InstalledTab::load_installed_tools() {
     QTableWidget* table = table_of(table_installed_tools, "table_installed_tools");
-    const QStringList version_list = fetch_version_list(web_con);
+    const WindowState& shared = window_.window_state();
+    const QStringList version_list = fetch_version_list(shared.online);
 
-    const QStringList folders = tools_dir_in_folder;
+    const QStringList folders = shared.installed_folders;
     table->setColumnCount(6);
     table->setRowCount(folders.size());
     set_header(table, {QString(), QStringLiteral("tool"), QStringLiteral("version"), QStringLiteral("load"),
@@ -171,21 +173,21 @@ void Toklor::load_installed_tools() {
                              version_text_of(folder));
 
         // Load: ticked unless the folder is on the exclusion list.
-        pWidget = new QWidget();
+        load_cell = new QWidget();
         auto* box = new QCheckBox();
         checkbox_load = box;
         box->setObjectName(folder);
         box->setStyleSheet(QStringLiteral("QCheckBox:indicator { width: 20px; height: 20px; }"));
-        box->setChecked(!exclude_list.contains(folder));
-        checkbox_layout = new QHBoxLayout(pWidget);
+        box->setChecked(!shared.excluded_folders.contains(folder));
+        checkbox_layout = new QHBoxLayout(load_cell);
         checkbox_layout->addWidget(box);
         checkbox_layout->setAlignment(Qt::AlignCenter);
         checkbox_layout->setContentsMargins(0, 0, 0, 0);
         table->setColumnWidth(Load, kToolLoadWidth);
-        table->setCellWidget(row, Load, pWidget);
+        table->setCellWidget(row, Load, load_cell);
 
         // Update: a button when the version list names a newer folder of the tool.
-        if (!web_con) {
+        if (!shared.online) {
             QLabel* hint = grey_hint(QStringLiteral("please connect to the web to update or download manually"));
             hint->setWordWrap(true);
             place_update_cell(this, table, row, hint, false);
@@ -199,12 +201,12 @@ void Toklor::load_installed_tools() {
         }
 
         // Uninstall: only with the web service reachable.
-        if (web_con) {
+        if (shared.online) {
             auto* button = new QPushButton(QStringLiteral("uninstall %1").arg(tool));
             push_uninstall = button;
             button->setObjectName(folder);
-            connect(button, &QPushButton::clicked, this,
-                    guarded_slot("Toklor.uninstall_tool", [this, button](auto&&...) { uninstall_tool(button); }));
+            QObject::connect(button, &QPushButton::clicked, &window_.frame_widget(),
+                             guarded_slot("Toklor.uninstall_tool", [this, button](auto&&...) { uninstall_tool(button); }));
             table->setColumnWidth(Uninstall, kUninstallWidth);
             table->setCellWidget(row, Uninstall, button);
         } else {
@@ -215,8 +217,8 @@ void Toklor::load_installed_tools() {
 
         table->setRowHeight(row, kRowHeight);
         // Wired last, after the tick is set, so that building the table changes nothing.
-        connect(box, &QCheckBox::stateChanged, this,
-                guarded_slot("Toklor.update_tools_load", [this, box](auto&&...) { update_tools_load(box); }));
+        QObject::connect(box, &QCheckBox::stateChanged, &window_.frame_widget(),
+                         guarded_slot("Toklor.update_tools_load", [this, box](auto&&...) { update_tools_load(box); }));
     }
 }
 

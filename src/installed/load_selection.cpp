@@ -7,12 +7,13 @@
 #include <cstdio>
 
 #include "core/errors.h"
+#include "core/platform.h"
 #include "installed/exclusion_list.h"
-#include "window/toklor.h"
+#include "installed/installed_tab.h"
 
 namespace toklo {
 
-void Toklor::update_tools_load(QCheckBox* sender_widget) {
+void InstalledTab::update_tools_load(QCheckBox* sender_widget) {
     tools_load_changed = true;
     if (!sender_widget)
         fail(ErrorKind::Type, QStringLiteral("update_tools_load needs the check box that changed"));

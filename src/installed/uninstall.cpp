@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QWidget>
 
 #include <exception>
 #include <filesystem>
@@ -17,9 +18,12 @@
 
 #include "core/constants.h"
 #include "core/errors.h"
+#include "core/helpers.h"
+#include "core/platform.h"
+#include "core/settings_keys.h"
+#include "core/window_frame.h"
 #include "installed/folder_names.h"
-#include "window/show.h"
-#include "window/toklor.h"
+#include "installed/installed_tab.h"
 
 namespace toklo {
 
@@ -63,24 +67,6 @@ void rename_folder(const QString& from, const QString& to) {
                                      QString::fromLocal8Bit(error.message().c_str())));
 }
 
-QString flag_text(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
-
-// The failure's own text for the user. An error of an outside module may carry the stack of the
-// code that raised it after a line "At:"; that belongs in the log, not in the message.
-QString failure_text(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Error& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        QString text = QString::fromUtf8(e.what());
-        const int stack = text.indexOf(QLatin1String("\n\nAt:\n"));
-        return stack < 0 ? text : text.left(stack);
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 }  // namespace
 
 void remove_tree(const QString& path) {
@@ -88,12 +74,13 @@ void remove_tree(const QString& path) {
         remove_entry(fs_path(path));
 }
 
-void run_uninstall(Toklor& window, const UninstallTarget& target, bool delete_settings_dir) {
+void run_uninstall(WindowFrame& window, const UninstallTarget& target, bool delete_settings_dir) {
     SupportModule& support = helper();
+    QWidget* const parent = &window.frame_widget();
     const QString& tool = target.tool;
     std::exception_ptr message_failure;
     try {
-        support.write_log(QStringLiteral("<uninstall tool='%1'>").arg(tool));
+        write_log_quietly(QStringLiteral("<uninstall tool='%1'>").arg(tool));
         const QString home = support.get_morvek_home_dir();
         const QString settings_dir = QDir(home).filePath(tool);
         if (delete_settings_dir) {
@@ -103,46 +90,46 @@ void run_uninstall(Toklor& window, const UninstallTarget& target, bool delete_se
                 fail(ErrorKind::Value, QStringLiteral("the settings folder of '%1' cannot be told apart").arg(tool));
             if (is_directory(settings_dir)) {
                 remove_tree(settings_dir);
-                support.write_log(QStringLiteral("delete settings dir: True (%1)").arg(flag_text(delete_settings_dir)));
+                write_log_quietly(QStringLiteral("delete settings dir: True (%1)").arg(flag_text(delete_settings_dir)));
             }
         } else {
-            support.write_log(QStringLiteral("delete settings dir: False (%1)").arg(flag_text(delete_settings_dir)));
+            write_log_quietly(QStringLiteral("delete settings dir: False (%1)").arg(flag_text(delete_settings_dir)));
         }
 
         if (is_directory(target.path)) {
             remove_tree(target.path);
-            support.write_log(is_directory(target.path) ? QStringLiteral("remove tools dir: False")
+            write_log_quietly(is_directory(target.path) ? QStringLiteral("remove tools dir: False")
                                                         : QStringLiteral("remove tools dir: True"));
         }
         // What resisted removal is set aside.
         if (is_directory(target.path))
             rename_folder(target.path, target.path + QStringLiteral("--"));
-        support.show_message_box(&window, QStringLiteral("Successfully uninstalled %1.").arg(tool));
+        support.show_message_box(parent, QStringLiteral("Successfully uninstalled %1.").arg(tool));
     } catch (...) {
         const QString reason = failure_text(std::current_exception());
         try {
             support.show_message_box(
-                &window, QStringLiteral("An error occurred while trying to uninstall %1.\n%2\n\nPlease try it again. If "
+                parent, QStringLiteral("An error occurred while trying to uninstall %1.\n%2\n\nPlease try it again. If "
                                         "this error persist, please contact the morvek support.")
                              .arg(tool, reason));
         } catch (...) {
             message_failure = std::current_exception();
         }
     }
-    support.write_log(QStringLiteral("</uninstall tool='%1'>").arg(tool));
+    write_log_quietly(QStringLiteral("</uninstall tool='%1'>").arg(tool));
     if (message_failure)
         std::rethrow_exception(message_failure);
 
     // The tab is shown anew in a new window; a failure here has nothing left to report to.
     try {
-        Toklor* rebuilt = show();
-        if (rebuilt && rebuilt->master_table)
-            rebuilt->master_table->setCurrentIndex(1);
+        WindowFrame* rebuilt = window.open_main_window(QStringLiteral("alltools"), std::nullopt);
+        if (rebuilt && rebuilt->frame_tabs())
+            rebuilt->frame_tabs()->setCurrentIndex(1);
     } catch (...) {
     }
 }
 
-void Toklor::uninstall_tool(QPushButton* sender_widget) {
+void InstalledTab::uninstall_tool(QPushButton* sender_widget) {
     if (!sender_widget)
         fail(ErrorKind::Type, QStringLiteral("uninstall_tool needs the clicked button"));
     UninstallTarget target;
@@ -157,12 +144,14 @@ void Toklor::uninstall_tool(QPushButton* sender_widget) {
     target.path = QDir(tools_directory).filePath(target.folder);
 
     bool confirmed = false;
-    QPointer<Toklor> self(this);
+    // The window may be gone once the box is answered, and this tab with it.
+    WindowFrame& window = window_;
+    QPointer<QWidget> alive(&window.frame_widget());
     {
         QMessageBox msg_box(QMessageBox::Warning, QStringLiteral("Uninstall %1").arg(target.tool),
                             QStringLiteral("Please confirm to uninstall <font color=#33ccff>%1</font>. This can't be undone.")
                                 .arg(target.tool.toHtmlEscaped()),
-                            QMessageBox::NoButton, this);
+                            QMessageBox::NoButton, &window.frame_widget());
         msg_box.setTextFormat(Qt::RichText);
         QPushButton* deleteBtn = msg_box.addButton(QStringLiteral("Uninstall %1").arg(target.tool), QMessageBox::AcceptRole);
         deleteBtn->setStyleSheet(QStringLiteral("QPushButton {background-color: rgb(45,0,0); padding: 0px 10px; }"));
@@ -172,9 +161,9 @@ void Toklor::uninstall_tool(QPushButton* sender_widget) {
         // Only a click on the uninstall button goes on: Cancel, Escape and closing the box do not.
         confirmed = msg_box.clickedButton() == deleteBtn;
     }
-    if (!confirmed || !self)
+    if (!confirmed || !alive)
         return;
-    run_uninstall(*this, target, DELETE_SETTINGS_DIR);
+    run_uninstall(window, target, DELETE_SETTINGS_DIR);
 }
 
 }  // namespace toklo

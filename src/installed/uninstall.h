@@ -5,7 +5,7 @@
 
 namespace toklo {
 
-class Toklor;
+class WindowFrame;
 
 // What one uninstall acts on, worked out from the clicked button before the user confirms.
 struct UninstallTarget {
@@ -20,9 +20,9 @@ void remove_tree(const QString& path);
 
 // The confirmed uninstall: removes the tool folder (setting aside with "--" what resists), the
 // tool's settings folder too when `delete_settings_dir` is true, logs the steps between the tags
-// "<uninstall tool='...'>" and "</uninstall tool='...'>", reports the result over `window` and
-// rebuilds the main window on its "Installed tools" tab. `window` is closed at the end: the caller
-// must not use it afterwards.
-void run_uninstall(Toklor& window, const UninstallTarget& target, bool delete_settings_dir);
+// "<uninstall tool='...'>" and "</uninstall tool='...'>" (a log that cannot be written stops
+// none of it), reports the result over `window` and rebuilds the main window on its "Installed
+// tools" tab. `window` is closed at the end: the caller must not use it afterwards.
+void run_uninstall(WindowFrame& window, const UninstallTarget& target, bool delete_settings_dir);
 
 }  // namespace toklo

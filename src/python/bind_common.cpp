@@ -1,4 +1,5 @@
 #include "python/binders.h"
+#include "python/exceptions.h"
 #include "python/outside.h"
 #include "python/pyclass.h"
 
@@ -10,10 +11,7 @@ pyb::object qt_core(const char* name) { return outside().QtCore.attr(name); }
 void declare_pending(pyb::module_& m, const char* name, pyb::handle base) {
     std::string n(name);
     PyClass(m, name, base, nullptr)
-        .init([n](pyb::args, pyb::kwargs) -> Built {
-            PyErr_SetString(PyExc_NotImplementedError, (n + " is not available in this build").c_str());
-            throw pyb::error_already_set();
-        })
+        .init([n](pyb::args, pyb::kwargs) -> Built { raise_not_available(n); })
         .done();
 }
 

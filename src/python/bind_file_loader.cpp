@@ -1,5 +1,6 @@
 #include "install/file_loader.h"
 #include "python/binders.h"
+#include "python/exceptions.h"
 #include "python/pyclass.h"
 
 namespace toklo::py {
@@ -28,13 +29,13 @@ void bind_file_loader(pyb::module_& m) {
              pyb::arg("mode") = "", pyb::arg("url") = "", pyb::arg("file_tmp") = "", pyb::arg("tool_name") = "",
              pyb::arg("additional_data") = pyb::none(), pyb::arg("download_index") = 1,
              pyb::arg("count_tools_to_install") = 1)
-        .def("run", [](FileLoader& f, pyb::args) { f.run_download(); })
-        .member("tid", [](FileLoader& f) { return f.tid.data(); })
-        .member("size_written", [](FileLoader& f) { return f.size_written; })
-        .member("blocksize", [](FileLoader& f) { return f.blocksize; })
-        .member("percent_complete", [](FileLoader& f) { return f.percent_complete; })
-        .member("url", [](FileLoader& f) { return f.url; })
-        .member("file_tmp", [](FileLoader& f) { return f.file_tmp; })
+        .method("run", &FileLoader::run_download, extra_args_ignored)
+        .field("tid", &FileLoader::owner)
+        .field("size_written", &FileLoader::size_written)
+        .field("blocksize", &FileLoader::blocksize)
+        .field("percent_complete", &FileLoader::percent_complete)
+        .field("url", &FileLoader::url)
+        .field("file_tmp", &FileLoader::file_tmp)
         .member("mode", [](FileLoader& f) { return present(f, f.mode, "mode"); })
         .member("tool_name", [](FileLoader& f) { return present(f, f.tool_name, "tool_name"); })
         .member("additional_data", [](FileLoader& f) { return present(f, f.additional_data, "additional_data"); })

@@ -2,19 +2,20 @@
 
 #include <QPoint>
 
+#include "blog/blog.h"
 #include "core/answer_map.h"
 #include "core/machine_id.h"
-#include "notices/show_updates.h"
-#include "notices/update_notification.h"
 #include "core/statistics.h"
 #include "core/tool_records.h"
 #include "core/version_key.h"
 #include "core/web_client.h"
-#include "settings/blog.h"
-#include "settings/feedback.h"
+#include "notices/show_updates.h"
+#include "notices/update_notification.h"
 #include "python/binders.h"
 #include "python/casters.h"
+#include "python/exceptions.h"
 #include "startup/loader.h"
+#include "settings/feedback.h"
 #include "startup/startup.h"
 #include "window/show.h"
 #include "window/toklor.h"
@@ -29,21 +30,19 @@ Request request_from_python(pyb::handle data) {
     Request request;
     for (pyb::handle item : pyb::iter(data)) {
         if (!pyb::isinstance<pyb::sequence>(item) || pyb::isinstance<pyb::str>(item) || pyb::len(item) != 2)
-            throw pyb::type_error("request_to_db: data must hold (name, value) pairs");
+            raise_type_error("request_to_db: data must hold (name, value) pairs");
         pyb::sequence pair = pyb::reinterpret_borrow<pyb::sequence>(item);
         pyb::object name = pair[0], value = pair[1];
         if (!pyb::isinstance<pyb::str>(name))
-            throw pyb::type_error("request_to_db: a name must be text, not " +
-                                  std::string(pyb::str(pyb::type::handle_of(name).attr("__name__"))));
+            raise_type_error("request_to_db: a name must be text, not " + type_name(name));
         QString text;
         if (pyb::isinstance<pyb::str>(value))
             text = value.cast<QString>();
         else if (PyLong_Check(value.ptr()))
             text = pyb::str(pyb::int_(value)).cast<QString>();
         else
-            throw pyb::type_error("request_to_db: the value of " + name.cast<std::string>() +
-                                  " must be text or a whole number, not " +
-                                  std::string(pyb::str(pyb::type::handle_of(value).attr("__name__"))));
+            raise_type_error("request_to_db: the value of " + name.cast<std::string>() +
+                             " must be text or a whole number, not " + type_name(value));
         request.append({name.cast<QString>(), text});
     }
     return request;
@@ -149,8 +148,7 @@ void bind_functions(pyb::module_& m) {
             if (!pyb::isinstance<pyb::str>(show_tab)) {
                 // The held window is closed first, as for any other failure of the new one.
                 toklo::close_held_window();
-                throw pyb::type_error("show: show_tab must be text, not " +
-                                      std::string(pyb::str(pyb::type::handle_of(show_tab).attr("__name__"))));
+                raise_type_error("show: show_tab must be text, not " + type_name(show_tab));
             }
             Toklor* window = toklo::show(show_tab.cast<QString>());
             // A truth test: (0, 0) still moves the window; an empty pair does not.
@@ -166,7 +164,7 @@ void bind_functions(pyb::module_& m) {
         [](pyb::handle toklor, pyb::args) {
             // Anything but a main window is refused after the held feedback window is closed.
             pyb::detail::make_caster<Toklor> window;
-            toklo::show_log_comment(window.load(toklor, false) ? static_cast<Toklor*>(window) : nullptr);
+            toklo::show_log_comment(window.load(toklor, false) ? static_cast<WindowFrame*>(static_cast<Toklor*>(window)) : nullptr);
         },
         pyb::arg("toklor"),
         "Opens a new feedback window for the main window toklor when it was built online; further "

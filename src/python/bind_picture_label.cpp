@@ -11,7 +11,7 @@ void bind_picture_label(pyb::module_& m) {
         .init([](const QString& image, const QString& url) { return build<PictureLabel>(image, url); },
               pyb::arg("image"), pyb::arg("url"))
         .TOKLO_HANDLER(PictureLabel, mousePressEvent, QMouseEvent)
-        .member("url", [](PictureLabel& label) { return label.url; })
+        .field("url", &PictureLabel::url)
         .done();
 }
 

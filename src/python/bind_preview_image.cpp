@@ -11,7 +11,7 @@ void bind_preview_image(pyb::module_& m) {
         .init([](const QString& tool, bool use_cache) { return build<PreviewImage>(tool, use_cache); },
               pyb::arg("tool"), pyb::arg("use_cache"))
         .TOKLO_HANDLER(PreviewImage, mouseMoveEvent, QMouseEvent)
-        .member("tool", [](PreviewImage& p) { return p.tool; })
+        .field("tool", &PreviewImage::tool)
         .done();
 }
 

@@ -11,9 +11,9 @@ namespace toklo::py {
 void bind_tool_download_status(pyb::module_& m) {
     PyClass(m, "ToolDownloadStatus", qt_widgets("QWidget"), &ToolDownloadStatus::staticMetaObject)
         .init([] { return build<ToolDownloadStatus>(); })
-        .member("download_progress", [](ToolDownloadStatus& s) { return s.download_progress; })
-        .member("info_download", [](ToolDownloadStatus& s) { return s.info_download; })
-        .member("layout_main", [](ToolDownloadStatus& s) { return s.layout_main; })
+        .field("download_progress", &ToolDownloadStatus::download_progress)
+        .field("info_download", &ToolDownloadStatus::info_download)
+        .field("layout_main", &ToolDownloadStatus::layout_main)
         .done();
 }
 

@@ -8,16 +8,18 @@ namespace toklo::py {
 namespace pyb = pybind11;
 
 void bind_constants(pyb::module_& m);
+void bind_state(pyb::module_& m);
 void bind_functions(pyb::module_& m);
 
 void bind_loader(pyb::module_& m);
 void bind_toklor(pyb::module_& m);
-// The main window's methods of other subsystems, each in the binder file of its subsystem.
+// The members and methods of the main window's tabs, offered on the window itself, one binder file
+// per tab.
 class PyClass;
-void bind_toklor_catalogue(PyClass& toklor);  // catalogue state and search
-void bind_toklor_install(PyClass& toklor);    // downloads and updates
-void bind_toklor_installed(PyClass& toklor);  // installed tools and uninstall
-void bind_toklor_settings(PyClass& toklor);   // blog, settings, feedback
+void bind_toklor_catalogue(PyClass& toklor);  // "All tools"
+void bind_toklor_installed(PyClass& toklor);  // "Installed tools", with the update
+void bind_toklor_settings(PyClass& toklor);   // "Settings"
+void bind_toklor_blog(PyClass& toklor);       // "Blog"
 void bind_picture_label(pyb::module_& m);
 void bind_update_notification(pyb::module_& m);
 void bind_feedback_window(pyb::module_& m);

@@ -4,12 +4,11 @@
 #include <pybind11/pybind11.h>
 
 #include "python/binders.h"
-#include "python/errors.h"
+#include "python/exceptions.h"
 #include "python/interpreter.h"
 #include "python/module_file.h"
 #include "python/outside.h"
 #include "python/pyside.h"
-#include "python/state.h"
 
 namespace py = toklo::py;
 
@@ -21,7 +20,7 @@ void load(pybind11::module_& m) {
     py::install_exit_hook();
     py::install_object_observer();
     py::find_module_file();
-    py::bind_errors(m);
+    py::bind_exceptions(m);
 
     py::bind_constants(m);
     py::bind_state(m);

@@ -2,6 +2,8 @@
 
 #include <QMetaMethod>
 #include <QString>
+#include <stdexcept>
+#include <string>
 
 namespace toklo::py {
 
@@ -50,11 +52,18 @@ PyClass::PyClass(pyb::module_& m, const char* name, pyb::handle base, const QMet
 }
 
 PyClass& PyClass::attr(const char* name, pyb::object value) {
+    claim(name);
     pyb::setattr(cls_, name, std::move(value));
     return *this;
 }
 
+void PyClass::claim(const char* name) {
+    if (!bound_.insert(name).second)
+        throw std::logic_error(std::string(name_) + "." + name + " is bound twice");
+}
+
 void PyClass::add_property(const char* name, pyb::object get, pyb::object set) {
+    claim(name);
     pyb::object property = pyb::module_::import("builtins").attr("property");
     pyb::setattr(cls_, name, property(get, set));
 }
@@ -67,11 +76,6 @@ void PyClass::set_factory(pyb::object make) {
 pyb::object PyClass::done() {
     module_.attr(name_) = cls_;
     return cls_;
-}
-
-void raise_absent(const char* member) {
-    PyErr_SetString(PyExc_AttributeError, (std::string(member) + " is not set yet").c_str());
-    throw pyb::error_already_set();
 }
 
 }  // namespace toklo::py

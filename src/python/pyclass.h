@@ -9,14 +9,75 @@
 
 #include <pybind11/pybind11.h>
 
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "python/casters.h"
 #include "python/shell.h"
+#include "python/exceptions.h"
 
 namespace toklo::py {
+
+// Given first among a method's extra arguments: the method also accepts any number of further
+// positional arguments and ignores them.
+struct ExtraArgsIgnored {};
+inline constexpr ExtraArgsIgnored extra_args_ignored{};
+
+namespace detail {
+
+// A member as Python reads it: the object that a QPointer or a unique_ptr points to, the value an
+// optional holds (AttributeError while it holds none), a list of objects as a Python list, and any
+// other member as it is.
+template <typename M>
+struct Presented {
+    static const M& get(const M& member, const char*) { return member; }
+};
+template <typename T>
+struct Presented<QPointer<T>> {
+    static T* get(const QPointer<T>& member, const char*) { return member.data(); }
+};
+template <typename T, typename D>
+struct Presented<std::unique_ptr<T, D>> {
+    static T* get(const std::unique_ptr<T, D>& member, const char*) { return member.get(); }
+};
+template <typename T>
+struct Presented<std::optional<T>> {
+    static const T& get(const std::optional<T>& member, const char* name) {
+        if (!member)
+            raise_absent(name);
+        return *member;
+    }
+};
+template <typename T>
+struct Presented<QList<T*>> {
+    static pybind11::list get(const QList<T*>& member, const char*) {
+        pybind11::list out;
+        for (T* item : member)
+            out.append(pybind11::cast(item));
+        return out;
+    }
+};
+
+template <typename Method>
+struct MethodClass;
+template <typename C, typename R, typename... A>
+struct MethodClass<R (C::*)(A...)> {
+    using type = C;
+};
+template <typename C, typename R, typename... A>
+struct MethodClass<R (C::*)(A...) const> {
+    using type = C;
+};
+
+}  // namespace detail
 
 class PyClass {
 public:
@@ -27,6 +88,7 @@ public:
     // A method. f takes the C++ object as its first argument (T& or T*).
     template <typename Func, typename... Extra>
     PyClass& def(const char* name, Func&& f, const Extra&... extra) {
+        claim(name);
         pyb::cpp_function method(std::forward<Func>(f), pyb::name(name), pyb::is_method(cls_), extra...);
         pyb::setattr(cls_, name, method);
         return *this;
@@ -43,6 +105,48 @@ public:
                 call(self, static_cast<Event*>(cpp_pointer(event, qt().QtGui.attr(event_class), event_class)));
             },
             pyb::arg("event"));
+    }
+
+    // A method of the C++ class, bound directly: Python's arguments go to it as it declares them
+    // (extra names them with pyb::arg; extra_args_ignored first lets it ignore further positional
+    // arguments).
+    template <typename Method, typename... Extra,
+              std::enable_if_t<std::is_member_function_pointer_v<Method>, int> = 0>
+    PyClass& method(const char* name, Method m, const Extra&... extra) {
+        using T = typename detail::MethodClass<Method>::type;
+        return bind_method<T>(name, [](T& self) -> T& { return self; }, m, extra...);
+    }
+
+    // A method of a part of the C++ object (a tab of the main window), offered on the object
+    // itself.
+    template <typename T, typename Part, typename Method, typename... Extra,
+              std::enable_if_t<std::is_member_function_pointer_v<Method>, int> = 0>
+    PyClass& method(const char* name, Part T::*part, Method m, const Extra&... extra) {
+        return bind_method<T>(name, [part](T& self) -> Part& { return self.*part; }, m, extra...);
+    }
+
+    // A data member of the C++ class, read-only in Python.
+    template <typename T, typename M>
+    PyClass& field(const char* name, M T::*member) {
+        return add_field<T>(name, [member](T& self) -> const M& { return self.*member; });
+    }
+
+    // A data member of a part of the C++ object (a tab of the main window), read-only in Python.
+    template <typename T, typename Part, typename M>
+    PyClass& field(const char* name, Part T::*part, M Part::*member) {
+        return add_field<T>(name, [part, member](T& self) -> const M& { return (self.*part).*member; });
+    }
+
+    // As field, and Python may also assign the member.
+    template <typename T, typename M>
+    PyClass& writable_field(const char* name, M T::*member) {
+        add_field<T>(name, [member](T& self) -> const M& { return self.*member; });
+        return add_setter<T, M>(name, [member](T& self) -> M& { return self.*member; });
+    }
+    template <typename T, typename Part, typename M>
+    PyClass& writable_field(const char* name, Part T::*part, M Part::*member) {
+        add_field<T>(name, [part, member](T& self) -> const M& { return (self.*part).*member; });
+        return add_setter<T, M>(name, [part, member](T& self) -> M& { return (self.*part).*member; });
     }
 
     // A read-only member: get takes the C++ object.
@@ -77,20 +181,57 @@ public:
     pyb::object type() const { return cls_; }
 
 private:
+    template <typename T, typename Reach, typename C, typename R, typename... A, typename... Extra>
+    PyClass& bind_method(const char* name, Reach reach, R (C::*m)(A...), ExtraArgsIgnored, const Extra&... extra) {
+        return def(name, [reach, m](T& self, A... args, pyb::args) -> R { return (reach(self).*m)(std::forward<A>(args)...); },
+                   extra...);
+    }
+    template <typename T, typename Reach, typename C, typename R, typename... A, typename... Extra>
+    PyClass& bind_method(const char* name, Reach reach, R (C::*m)(A...), const Extra&... extra) {
+        return def(name, [reach, m](T& self, A... args) -> R { return (reach(self).*m)(std::forward<A>(args)...); },
+                   extra...);
+    }
+    template <typename T, typename Reach, typename C, typename R, typename... A, typename... Extra>
+    PyClass& bind_method(const char* name, Reach reach, R (C::*m)(A...) const, ExtraArgsIgnored,
+                         const Extra&... extra) {
+        return def(name, [reach, m](T& self, A... args, pyb::args) -> R { return (reach(self).*m)(std::forward<A>(args)...); },
+                   extra...);
+    }
+    template <typename T, typename Reach, typename C, typename R, typename... A, typename... Extra>
+    PyClass& bind_method(const char* name, Reach reach, R (C::*m)(A...) const, const Extra&... extra) {
+        return def(name, [reach, m](T& self, A... args) -> R { return (reach(self).*m)(std::forward<A>(args)...); },
+                   extra...);
+    }
+
+    // The property `name` with a getter that reads the member `reach` finds.
+    template <typename T, typename Reach>
+    PyClass& add_field(const char* name, Reach reach) {
+        using M = std::remove_cv_t<std::remove_reference_t<decltype(reach(std::declval<T&>()))>>;
+        return member(name, [reach, name](T& self) { return detail::Presented<M>::get(reach(self), name); });
+    }
+    // Gives the property `name`, made by add_field, a setter that assigns the member `reach` finds.
+    template <typename T, typename M, typename Reach>
+    PyClass& add_setter(const char* name, Reach reach) {
+        pyb::object property = pyb::getattr(cls_, name);
+        pyb::setattr(cls_, name, property.attr("setter")(
+                                     pyb::cpp_function([reach](T& self, M value) { reach(self) = std::move(value); })));
+        return *this;
+    }
+
+    // Each Python name is bound once: a second binding would silently replace the first.
+    void claim(const char* name);
     void add_property(const char* name, pyb::object get, pyb::object set);
     void set_factory(pyb::object make);
 
     pyb::module_& module_;
     const char* name_;
     pyb::object cls_;
+    std::set<std::string> bound_;
 };
 
 // T's own handler `name` (never a Python override of it, which may be what runs this through
 // super()), for PyClass::handler.
 #define TOKLO_HANDLER(T, name, Event) \
     handler<T, Event>(#name, #Event, [](T& self, Event* event) { self.T::name(event); })
-
-// A member holding a value that is absent until something sets it.
-[[noreturn]] void raise_absent(const char* member);
 
 }  // namespace toklo::py

@@ -9,11 +9,12 @@
 
 #include "core/errors.h"
 #include "core/guard.h"
+#include "core/helpers.h"
 #include "core/machine_id.h"
 #include "core/platform.h"
 #include "core/state.h"
 #include "core/text_file.h"
-#include "window/toklor.h"
+#include "core/window_frame.h"
 
 namespace toklo {
 
@@ -94,11 +95,11 @@ void FeedbackWindow::send_feedback() {
     nuke().message(sent ? FEEDBACK_SENT : FEEDBACK_FAILED);
 }
 
-FeedbackWindow* show_log_comment(Toklor* toklor) {
+FeedbackWindow* show_log_comment(WindowFrame* window_frame) {
     state().lc.close_and_forget();
-    if (!toklor)
+    if (!window_frame)
         fail(ErrorKind::Type, QStringLiteral("show_log_comment: the main window is missing"));
-    if (!toklor->web_con) {
+    if (!window_frame->window_state().online) {
         helper().show_message_box(nullptr, FEEDBACK_OFFLINE);
         return nullptr;
     }

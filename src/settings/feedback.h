@@ -16,7 +16,7 @@ class QVBoxLayout;
 
 namespace toklo {
 
-class Toklor;
+class WindowFrame;
 
 extern const QString FEEDBACK_SENT;    // "Thank you for the log report. ..."
 extern const QString FEEDBACK_FAILED;  // "Failed sending log. Please try it again."
@@ -57,10 +57,10 @@ private:
     Published published_{this};
 };
 
-// Opens the feedback window for the main window `toklor`: closes and releases the one held as
+// Opens the feedback window for the main window: closes and releases the one held as
 // `lc` (errors ignored); then, when the main window was built online, builds a new one, holds it
 // as `lc`, shows, raises and centres it; otherwise shows the no-connection message and opens
 // nothing. Returns the new window or nullptr.
-FeedbackWindow* show_log_comment(Toklor* toklor);
+FeedbackWindow* show_log_comment(WindowFrame* main_window);
 
 }  // namespace toklo

@@ -1,5 +1,5 @@
 // The Settings tab's handlers: saving the tab, checking the proxy fields, the online switch, the
-// proxy test, the cache flush and the log view.
+// proxy test, the cache flush, the log view and the link buttons.
 
 #include "settings/settings_actions.h"
 
@@ -14,17 +14,21 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "core/browser.h"
+#include "core/constants.h"
 #include "core/errors.h"
 #include "core/guard.h"
+#include "core/helpers.h"
 #include "core/platform.h"
-#include "window/show.h"
-#include "window/toklor.h"
+#include "core/settings_keys.h"
+#include "core/window_frame.h"
+#include "settings/settings_tab.h"
 
 namespace toklo {
 
 namespace {
 
-QString flag_text(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("True") : QStringLiteral("False"); }
+QString checked_text(const QCheckBox* box) { return flag_text(box->isChecked()); }
 
 const QString FLUSH_CACHE = QStringLiteral("flush cache");
 const QString FLUSHED_CACHE = QStringLiteral("flushed cache!");
@@ -71,20 +75,21 @@ QString shown_or_stored(const QString& shown, const QString& stored) {
 }
 }  // namespace
 
-void Toklor::update_change_settings() {
+void SettingsTab::update_change_settings() {
     // Each value is read right before it is written; a failed write ends the save there.
     SupportModule& support = helper();
-    support.update_settings(QStringLiteral("show_update_notification"), flag_text(settings_checkbox_show_update));
-    support.update_settings(QStringLiteral("cache"), flag_text(check_cache));
-    support.update_settings(QStringLiteral("send_statistics"), flag_text(check_send_statistics));
-    support.update_settings(QStringLiteral("http_proxy"), shown_or_stored(input_http_proxy->text(), settings.value(QStringLiteral("http_proxy"))));
-    support.update_settings(QStringLiteral("http_proxy_port"), input_http_proxy_port->text());
-    support.update_settings(QStringLiteral("https_proxy"), input_https_proxy->text());
-    support.update_settings(QStringLiteral("https_proxy_port"), input_https_proxy_port->text());
+    const SettingsMap& settings = window_.window_state().settings;
+    support.update_settings(setting::show_update_notification, checked_text(settings_checkbox_show_update));
+    support.update_settings(setting::cache, checked_text(check_cache));
+    support.update_settings(setting::send_statistics, checked_text(check_send_statistics));
+    support.update_settings(setting::http_proxy, shown_or_stored(input_http_proxy->text(), settings.value(setting::http_proxy)));
+    support.update_settings(setting::http_proxy_port, input_http_proxy_port->text());
+    support.update_settings(setting::https_proxy, input_https_proxy->text());
+    support.update_settings(setting::https_proxy_port, input_https_proxy_port->text());
     support.proxy_set_environment_variables();
 }
 
-bool Toklor::validate_proxy_settings() {
+bool SettingsTab::validate_proxy_settings() {
     struct Check {
         const QLineEdit* field;
         bool (*valid)(const QString&);
@@ -98,22 +103,23 @@ bool Toklor::validate_proxy_settings() {
     };
     for (const Check& check : checks) {
         if (!check.valid(check.field->text())) {
-            helper().show_message_box(this, QString::fromLatin1(check.message));
+            helper().show_message_box(&window_.frame_widget(), QString::fromLatin1(check.message));
             return false;
         }
     }
     return true;
 }
 
-void Toklor::update_online_status() {
-    helper().update_settings(QStringLiteral("online"), flag_text(check_online_usage));
-    const QPoint position(x(), y());
-    // show() closes this window (it is the one held) and releases it once this handler is over.
-    toklo::show(QStringLiteral("settings"), position);
-    close();
+void SettingsTab::update_online_status() {
+    helper().update_settings(setting::online, checked_text(check_online_usage));
+    QWidget& window = window_.frame_widget();
+    const QPoint position(window.x(), window.y());
+    // The new window closes this one (it is the one held) and releases it once this handler is over.
+    window_.open_main_window(QStringLiteral("settings"), position);
+    window.close();
 }
 
-void Toklor::test_proxy_connection() {
+void SettingsTab::test_proxy_connection() {
     update_change_settings();
     bool connected = false;
     // The check waits on the network: the host's interpreter goes on meanwhile.
@@ -124,30 +130,36 @@ void Toklor::test_proxy_connection() {
                   : QStringLiteral("An error occurred using proxy\n%1.\nConnection not successful. Please choose a "
                                    "different proxy and/ or port.")
                         .arg(proxy);
-    helper().show_message_box(this, text);
+    helper().show_message_box(&window_.frame_widget(), text);
 }
 
-void Toklor::flush_cache() {
+void SettingsTab::flush_cache() {
     empty_cache_folder(helper().get_cache_dir());
     // Only a cache that really was emptied is confirmed on the button.
     push_flush_cache->setText(FLUSHED_CACHE);
     // Every press restores the text 2000 ms after itself; a closed window is left alone, and a
     // window that is gone takes its timer with it.
-    QTimer::singleShot(2000, this, [this] {
+    QTimer::singleShot(2000, &window_.frame_widget(), [this] {
         guarded("Toklor.flush_cache.revert_text", [&] { push_flush_cache->setText(FLUSH_CACHE); });
     });
 }
 
-void Toklor::toggle_show_log() {
+void SettingsTab::toggle_show_log() {
     if (settings_push_show_log->text() == SHOW_LOG) {
         settings_push_show_log->setText(HIDE_LOG);
-        stretch->hide();
+        log_filler->hide();
         textarea_log->show();
     } else {
         settings_push_show_log->setText(SHOW_LOG);
         textarea_log->hide();
-        stretch->show();
+        log_filler->show();
     }
 }
+
+void SettingsTab::go_web() { open_web_page(home_page()); }
+
+void SettingsTab::go_docs() { open_web_page(QStringLiteral("http://%1/tokloTut").arg(web_host())); }
+
+void SettingsTab::show_changelog() { window_.open_change_log(); }
 
 }  // namespace toklo

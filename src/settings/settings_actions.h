@@ -1,6 +1,6 @@
 #pragma once
 // The checks and file steps behind the Settings tab's handlers (the handlers themselves are
-// methods of Toklor, in settings_actions.cpp).
+// methods of SettingsTab, in settings_actions.cpp).
 
 #include <QString>
 

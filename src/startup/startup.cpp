@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/guard.h"
+#include "core/helpers.h"
 #include "core/machine_id.h"
 #include "core/platform.h"
 #include "core/statistics.h"
@@ -60,15 +61,6 @@ QString parent_path(const QString& path) {
     if (keep > 0)
         head.truncate(keep);
     return drive + head;
-}
-
-// Writes the log line and lets a failure of the log itself pass unnoticed: the caller reports
-// the original failure.
-void log_quietly(const QString& text) noexcept {
-    try {
-        helper().write_log(text);
-    } catch (...) {
-    }
 }
 
 // Puts a copy of `waiting` (content and permission bits) in place of `installed`: written under a
@@ -130,13 +122,13 @@ void patch_load_version_module() {
     try {
         replace_file(patched_module_path, installed_module_path);
     } catch (const Error& e) {
-        log_quietly(QStringLiteral("The loader script %1 was not replaced: %2").arg(installed_module_path, e.message()));
+        write_log_quietly(QStringLiteral("The loader script %1 was not replaced: %2").arg(installed_module_path, e.message()));
         throw;
     }
     if (!QDir(int_dir).removeRecursively()) {
         const QString message = QStringLiteral("The loader script %1 was replaced, but %2 could not be removed")
                                     .arg(installed_module_path, int_dir);
-        log_quietly(message);
+        write_log_quietly(message);
         fail(ErrorKind::OS, message);
     }
 }

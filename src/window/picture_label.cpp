@@ -2,8 +2,8 @@
 
 #include <QPixmap>
 
+#include "core/browser.h"
 #include "core/guard.h"
-#include "window/browser.h"
 
 namespace toklo {
 

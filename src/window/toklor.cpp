@@ -6,16 +6,20 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QTabWidget>
+#include <algorithm>
 
+#include "catalogue/tool_information_detail.h"
 #include "core/errors.h"
 #include "core/guard.h"
+#include "core/helpers.h"
 #include "core/lifetime.h"
+#include "core/settings_keys.h"
 #include "core/state.h"
 #include "core/statistics.h"
 #include "core/tool_records.h"
 #include "core/web_client.h"
-#include "detail/tool_information_detail.h"
-#include "window/window_util.h"
+#include "notices/changelog_window.h"
+#include "window/show.h"
 
 namespace toklo {
 
@@ -32,41 +36,43 @@ void make_cache_dir(const QString& path) {
 
 }  // namespace
 
-Toklor::Toklor(const QString& show_tab) : QWidget(nullptr) {
+Toklor::Toklor(const QString& show_tab)
+    : QWidget(nullptr), catalogue_tab(*this), installed_tab(*this), settings_tab(*this), blog_tab(*this) {
     setWindowTitle(QStringLiteral("morvek toklo"));
     setWindowIcon(QIcon(value_at(helper().load_icons(), QStringLiteral("icon_logo"))));
     setFixedSize(1400, 860);
 
-    web_con = helper().check_web_connection();
-    icons = helper().load_icons();
-    blog_entries = QVariantList();
+    shared.online = helper().check_web_connection();
+    shared.icons = helper().load_icons();
+    blog_tab.blog_entries = QVariantList();
 
-    if (web_con)
+    if (shared.online)
         set_db_tool_data(get_tools_data());
     else
         set_db_tool_data(std::nullopt);
 
-    search = QString();
-    set_search(QString());
+    catalogue_tab.search = QString();
+    catalogue_tab.set_search(QString());
 
-    if (web_con) {
-        load_versions = request_to_db({{QStringLiteral("a"), QStringLiteral("load_all_tool_versions")}});
-        versions_list = value_at(*load_versions, QStringLiteral("versions_all_tools")).split(QLatin1Char('/'));
+    if (shared.online) {
+        shared.version_answer = request_to_db({{QStringLiteral("a"), QStringLiteral("load_all_tool_versions")}});
+        shared.versions_list =
+            value_at(*shared.version_answer, QStringLiteral("versions_all_tools")).split(QLatin1Char('/'));
     } else {
-        versions_list = QStringList();
+        shared.versions_list = QStringList();
     }
 
-    tools_dir = helper().get_tools_dir();
-    tools_dir_in_folder = helper().get_tools_to_load(false);
-    exclude_list = helper().load_excludes();
-    settings = helper().load_settings();
-    use_cache = settings.value(QStringLiteral("cache")) == QLatin1String("True");
+    shared.tools_dir = helper().get_tools_dir();
+    shared.installed_folders = helper().get_tools_to_load(false);
+    shared.excluded_folders = helper().load_excludes();
+    shared.settings = helper().load_settings();
+    shared.use_cache = is_true(shared.settings, setting::cache);
 
     const QString cache_dir = helper().get_cache_dir();
-    if (use_cache)
+    if (shared.use_cache)
         make_cache_dir(cache_dir);
 
-    tools_load_changed = false;
+    installed_tab.tools_load_changed = false;
 
     build_ui();
     create_signals();
@@ -74,19 +80,19 @@ Toklor::Toklor(const QString& show_tab) : QWidget(nullptr) {
     const QString wanted = show_tab.toLower();
     if (wanted != QLatin1String("alltools")) {
         // Every tab whose text matches becomes current in turn; the walk does not stop early.
-        for (int index = 0; index < master_table->count(); ++index)
-            if (master_table->tabText(index).toLower() == wanted)
-                master_table->setCurrentIndex(index);
+        for (int index = 0; index < tabs->count(); ++index)
+            if (tabs->tabText(index).toLower() == wanted)
+                tabs->setCurrentIndex(index);
     }
 
     setMinimumSize(1400, 860);
     setMaximumSize(1400, 860);
 
-    create_tooltips();
+    settings_tab.create_tooltips();
 
     // Usage statistics, once per run of Nuke. The flag is set first, so a failed attempt is not
     // repeated; a failure is logged and the window still opens, since the statistics are optional.
-    if (!state().STATISTICS_SENT && web_con) {
+    if (!state().STATISTICS_SENT && shared.online) {
         state().STATISTICS_SENT = true;
         try {
             send_statistics(QStringLiteral("toklo"));
@@ -113,10 +119,38 @@ void Toklor::closeEvent(QCloseEvent* event) {
     guarded("Toklor.closeEvent", [&] {
         QWidget::closeEvent(event);
         // Every close stops the detail page's video, also on a window built offline.
-        if (!tool_information || !tool_information->video)
+        ToolInformationDetail* page = catalogue_tab.tool_information;
+        if (!page || !page->video)
             fail(ErrorKind::Runtime, QStringLiteral("the detail page has no video player"));
-        tool_information->video->stop();
+        page->video->stop();
     });
+}
+
+void Toklor::close_toklor() {
+    // A bad proxy field has been reported by now; the window stays open and nothing is saved.
+    if (!settings_tab.validate_proxy_settings())
+        return;
+    settings_tab.update_change_settings();
+    close();
+    // The exclusion list was written when the box was toggled; only the restart is still due.
+    if (installed_tab.tools_load_changed)
+        helper().show_message_box(this, QStringLiteral("You need to restart Nuke before the tool loading changes apply."));
+}
+
+void Toklor::open_change_log() { open_changelog_window(); }
+
+WindowFrame* Toklor::open_main_window(const QString& show_tab, std::optional<QPoint> move) {
+    return toklo::show(show_tab, move);
+}
+
+void Toklor::sort_catalogue() {
+    if (shared.catalogue)
+        sort_by_code_points(*shared.catalogue);
+}
+
+void Toklor::reverse_catalogue() {
+    if (shared.catalogue)
+        std::reverse(shared.catalogue->begin(), shared.catalogue->end());
 }
 
 }  // namespace toklo

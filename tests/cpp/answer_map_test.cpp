@@ -2,6 +2,7 @@
 
 #include "core/answer_map.h"
 #include "core/errors.h"
+#include "expect_error.h"
 
 namespace toklo {
 namespace {
@@ -33,12 +34,7 @@ TEST(GetKeys, ReadsNamedValueLines) {
 
 TEST(GetKeys, LineWithAtButNoColonFailsTheWholeParse) {
     for (const char* page : {"@broken", "@a:1\n@broken\n@b:2", "@a:1\nx@y\n"}) {
-        try {
-            get_keys(QString::fromUtf8(page));
-            ADD_FAILURE() << page;
-        } catch (const Error& e) {
-            EXPECT_EQ(e.kind(), ErrorKind::Index) << page;
-        }
+        EXPECT_TRUE(testing::fails_with(ErrorKind::Index, [&] { get_keys(QString::fromUtf8(page)); })) << page;
     }
     // A tab or "<br />" removed first can leave a line without "@".
     EXPECT_EQ(get_keys(QStringLiteral("<br />\n\t\n")), AnswerMap{});
@@ -73,14 +69,10 @@ TEST(DecodeAnswer, KeepsEveryCharacterAndNamesTheSourceOnFailure) {
     const QString expected = QString(QChar(0xFEFF)) + QChar(0xFEFF) + "x\r\n" + QChar(0xD83D) + QChar(0xDE00);
     EXPECT_EQ(decode_answer(bom_twice, "u"), expected);
     EXPECT_EQ(decode_answer(QByteArray("a\0b", 3), "u"), QString(QStringLiteral("a")) + QChar(0) + "b");
-    try {
-        decode_answer("ok\xff", "https://host/action.php");
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::Unicode);
-        EXPECT_TRUE(e.message().contains("https://host/action.php")) << e.what();
-        EXPECT_TRUE(e.message().contains("0xff")) << e.what();
-    }
+    std::optional<Error> error;
+    ASSERT_TRUE(testing::fails_with(ErrorKind::Unicode, [] { decode_answer("ok\xff", "https://host/action.php"); }, &error));
+    EXPECT_TRUE(error->message().contains("https://host/action.php")) << error->what();
+    EXPECT_TRUE(error->message().contains("0xff")) << error->what();
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include "core/errors.h"
 #include "fake_platform.h"
 #include "fake_transport.h"
-#include "settings/blog.h"
+#include "blog/blog.h"
+#include "expect_error.h"
 
 namespace toklo {
 namespace {
@@ -31,7 +32,7 @@ TEST(BlogFormatting, Replacements) {
         {"", ""},
     };
     for (const auto& [in, out] : cases)
-        EXPECT_EQ(_restore_formating(in), out) << in.toStdString();
+        EXPECT_EQ(restore_formatting(in), out) << in.toStdString();
 }
 
 class BlogEntriesTest : public ::testing::Test {
@@ -88,13 +89,9 @@ TEST_F(BlogEntriesTest, OutOfReachSendsNothing) {
 
 TEST_F(BlogEntriesTest, AnAnswerWithoutDataFails) {
     net.answer = [](const QString&, const QByteArray&) { return QByteArray("@other:1\n"); };
-    try {
-        load_blog_entries(10);
-        ADD_FAILURE();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::Key);
-        EXPECT_EQ(e.message(), "data");
-    }
+    std::optional<Error> error;
+    ASSERT_TRUE(testing::fails_with(ErrorKind::Key, [] { load_blog_entries(10); }, &error));
+    EXPECT_EQ(error->message(), "data");
 }
 
 TEST(BlogDate, WholeNumbersOnly) {

@@ -12,7 +12,7 @@
 #include "catalogue/preview_image.h"
 #include "catalogue_fixture.h"
 #include "core/constants.h"
-#include "detail/tool_information_detail.h"
+#include "catalogue/tool_information_detail.h"
 
 namespace toklo {
 namespace {
@@ -60,10 +60,10 @@ TEST_F(ToolTableTest, SearchModesSelectByNameVisibilityAndMarker) {
         if (c.marker)
             put_marker();
         Toklor& w = owner(kCatalogue);
-        w.set_search(QString::fromUtf8(c.search));
+        w.catalogue_tab.set_search(QString::fromUtf8(c.search));
         ToolTable table(&w);
         EXPECT_EQ(names(table), c.rows);
-        EXPECT_EQ(w.get_search(), QString::fromUtf8(c.search));  // the table does not change it
+        EXPECT_EQ(w.catalogue_tab.get_search(), QString::fromUtf8(c.search));  // the table does not change it
     }
 }
 
@@ -75,10 +75,10 @@ TEST_F(ToolTableTest, MarkerIsARegularFileLookedAtInEveryEmptySearch) {
 
     QDir(fake.helper.root_dir).rmdir(SHOW_NON_PUBLIC_MARKER);
     put_marker();  // made while the window is open: the next empty search lists the tool
-    w.set_search("key");
+    w.catalogue_tab.set_search("key");
     table.populate_tool_table();
     EXPECT_EQ(names(table), QStringList{"Keyvane"});
-    w.set_search("");
+    w.catalogue_tab.set_search("");
     table.populate_tool_table();
     EXPECT_TRUE(names(table).contains("KeyLight"));
     EXPECT_EQ(table.rowCount(), kCatalogue.size());
@@ -105,7 +105,7 @@ TEST_F(ToolTableTest, NarrowingAndWideningLeavesNoEmptyRows) {
     Toklor& w = owner(kCatalogue);
     ToolTable table(&w);
     for (const char* search : {"key", "ke", "", "nothing"}) {
-        w.set_search(search);
+        w.catalogue_tab.set_search(search);
         table.populate_tool_table();
         for (const QString& name : names(table))
             EXPECT_NE(name, "<empty>") << search;
@@ -174,7 +174,7 @@ protected:
                                       "@tool_name:Twin@tool_description:second"});
         table = std::make_unique<ToolTable>(&w);
         page = std::make_unique<ToolInformationDetail>(&w);  // sorts: Other, Twin first, Twin second
-        w.tool_information = page.get();
+        w.catalogue_tab.tool_information = page.get();
         page->set_tooldata("none yet");
     }
     void double_click() {
@@ -216,23 +216,23 @@ TEST_F(DoubleClickTest, TheTablesOwnDoubleClickDoesNotRun) {
 
 TEST_F(ToolTableTest, SearchHandlerStoresTheFieldsTextAndRefills) {
     Toklor& w = owner(kCatalogue);
-    w.input_tool_search = new QLineEdit(&w);
-    w.tool_table = new ToolTable(&w);
-    w.tool_table->setParent(&w);
+    w.catalogue_tab.input_tool_search = new QLineEdit(&w);
+    w.catalogue_tab.tool_table = new ToolTable(&w);
+    w.catalogue_tab.tool_table->setParent(&w);
 
-    w.input_tool_search->setText(" KeyV");
-    w.search_tool_table();
-    EXPECT_EQ(w.get_search(), " KeyV");  // kept exactly as typed
-    EXPECT_EQ(w.tool_table->rowCount(), 0);
+    w.catalogue_tab.input_tool_search->setText(" KeyV");
+    w.catalogue_tab.search_tool_table();
+    EXPECT_EQ(w.catalogue_tab.get_search(), " KeyV");  // kept exactly as typed
+    EXPECT_EQ(w.catalogue_tab.tool_table->rowCount(), 0);
 
-    w.input_tool_search->setText("KeyV");
-    w.search_tool_table();
-    EXPECT_EQ(names(*w.tool_table), QStringList{"Keyvane"});
+    w.catalogue_tab.input_tool_search->setText("KeyV");
+    w.catalogue_tab.search_tool_table();
+    EXPECT_EQ(names(*w.catalogue_tab.tool_table), QStringList{"Keyvane"});
 
-    w.input_tool_search->clear();
-    w.search_tool_table();
-    EXPECT_EQ(w.get_search(), "");
-    EXPECT_EQ(w.tool_table->rowCount(), 5);
+    w.catalogue_tab.input_tool_search->clear();
+    w.catalogue_tab.search_tool_table();
+    EXPECT_EQ(w.catalogue_tab.get_search(), "");
+    EXPECT_EQ(w.catalogue_tab.tool_table->rowCount(), 5);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "browser_recorder.h"
 #include "catalogue_fixture.h"
-#include "detail/tool_information_detail.h"
+#include "catalogue/tool_information_detail.h"
 #include "install/tool_download_status.h"
 
 namespace toklo {

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "catalogue_fixture.h"
-#include "detail/tool_information_detail.h"
+#include "catalogue/tool_information_detail.h"
 #include "install/file_loader.h"
 #include "install/tool_download_status.h"
 
@@ -43,9 +43,9 @@ protected:
     Toklor& build_window() {
         Toklor& w = owner(std::nullopt, false);
         view.refreshes = 0;
-        w.file_update_progress = new ToolDownloadStatus();
-        w.file_update_progress->setParent(&w);
-        w.file_update_progress->hide();
+        w.installed_tab.file_update_progress = new ToolDownloadStatus();
+        w.installed_tab.file_update_progress->setParent(&w);
+        w.installed_tab.file_update_progress->hide();
         return w;
     }
     static int bar(const ToolDownloadStatus* d) { return d->download_progress->value(); }
@@ -119,22 +119,22 @@ TEST_F(DownloadDisplayTest, PageSignalsReachTheirSlots) {
 
 TEST_F(DownloadDisplayTest, MainWindowShowsHidesAndFillsItsUpdateDisplay) {
     Toklor& w = build_window();
-    ToolDownloadStatus* display = w.file_update_progress;
-    w.execute_action_listener({"toggle_download_info", "show_download"});  // the page's action
+    ToolDownloadStatus* display = w.installed_tab.file_update_progress;
+    w.installed_tab.execute_action_listener({"toggle_download_info", "show_download"});  // the page's action
     EXPECT_TRUE(display->isHidden());
-    w.execute_action_listener({"toggle_update_progress", "progress_show"});
+    w.installed_tab.execute_action_listener({"toggle_update_progress", "progress_show"});
     EXPECT_FALSE(display->isHidden());
-    w.toggle_file_update_progress("progress_hidden");
+    w.installed_tab.toggle_file_update_progress("progress_hidden");
     EXPECT_FALSE(display->isHidden());
-    w.update_download_status({28, "demo (1/1) 28% (0.03MB / 0.10MB)"});
+    w.installed_tab.update_download_status({28, "demo (1/1) 28% (0.03MB / 0.10MB)"});
     EXPECT_EQ(bar(display), 28);
     EXPECT_EQ(label(display), "demo (1/1) 28% (0.03MB / 0.10MB)");
-    w.execute_action_listener({"toggle_update_progress", "progress_hide"});
+    w.installed_tab.execute_action_listener({"toggle_update_progress", "progress_hide"});
     EXPECT_TRUE(display->isHidden());
     EXPECT_EQ(view.refreshes, 0);
     // A malformed message is the sender's fault and is not hidden.
-    EXPECT_THROW(w.update_download_status({28}), Error);
-    EXPECT_THROW(w.execute_action_listener({"toggle_update_progress"}), Error);
+    EXPECT_THROW(w.installed_tab.update_download_status({28}), Error);
+    EXPECT_THROW(w.installed_tab.execute_action_listener({"toggle_update_progress"}), Error);
 }
 
 TEST_F(DownloadDisplayTest, AnInstallDownloadDrivesThePagesDisplay) {

@@ -36,7 +36,7 @@ public:  // the failure cases arrange the fixture through a reference to it
         fake.helper.tools_dir = dir.filePath("tools");
         QDir().mkpath(fake.helper.tools_dir);
         window = std::make_unique<Toklor>(QStringLiteral("settings"));  // built offline
-        window->web_con = true;
+        window->shared.online = true;
         answer("@write_log:1\n");
     }
     void TearDown() override {
@@ -58,7 +58,7 @@ public:  // the failure cases arrange the fixture through a reference to it
 };
 
 TEST_F(FeedbackTest, EveryOpeningBuildsAFreshWindowAndOfflineOpensNone) {
-    window->settings_push_send_feedback->click();
+    window->settings_tab.settings_push_send_feedback->click();
     QPointer<FeedbackWindow> first = held();
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible() && !first->isModal() && first->parent() == nullptr);
@@ -76,7 +76,7 @@ TEST_F(FeedbackTest, EveryOpeningBuildsAFreshWindowAndOfflineOpensNone) {
 
     // Offline: the window still open is closed all the same, and nothing new opens.
     QPointer<FeedbackWindow> open = second;
-    window->web_con = false;
+    window->shared.online = false;
     EXPECT_EQ(show_log_comment(window.get()), nullptr);
     EXPECT_EQ(fake.helper.messages, QStringList{FEEDBACK_OFFLINE});
     EXPECT_EQ(held(), nullptr);

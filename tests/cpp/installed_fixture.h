@@ -41,6 +41,8 @@ public:
     int tools_dir_asked = 0;
     // Operations that fail once each time they are named here ("write_log:<text>" for one record).
     QStringList failing;
+    // Every log record fails.
+    bool log_unwritable = false;
 
     QString get_version() override { return version; }
     QString get_settings_xml() override { return settings_path; }
@@ -61,6 +63,8 @@ public:
         return home_dir;
     }
     void write_log(const QString& text) override {
+        if (log_unwritable)
+            fail(ErrorKind::OS, "the log file is read-only");
         check("write_log:" + text);
         FakeHelper::write_log(text);
     }
@@ -128,8 +132,8 @@ protected:
             return QByteArray("@versions_all_tools:") + version_answer.toUtf8() + "\n";
         };
         window = std::make_unique<Toklor>();
-        window->table_toklo = new QTableWidget(window.get());
-        window->table_installed_tools = new QTableWidget(window.get());
+        window->installed_tab.table_toklo = new QTableWidget(window.get());
+        window->installed_tab.table_installed_tools = new QTableWidget(window.get());
     }
 
     void TearDown() override {

@@ -7,6 +7,7 @@
 #include "core/constants.h"
 #include "installed/folder_names.h"
 #include "installed_fixture.h"
+#include "expect_error.h"
 
 namespace toklo {
 namespace {
@@ -23,12 +24,35 @@ TEST(FolderNames, ToolNameAndVersionText) {
         const char *folder, *tool, *version;
     } cases[] = {
         {"alpha_v1.0", "alpha", "1.0"}, {"abc_v1.0_v2", "abc", "1.0"}, {"tool_v", "tool", ""},
-        {"plain", "plain", ""},         {"_v3", "", "3"},
+        {"plain", "plain", ""},         {"_v3", "", "3"},           {"my_viewer_v1.0", "my", "iewer"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tool_name_of(c.folder), QString(c.tool)) << c.folder;
         EXPECT_EQ(version_text_of(c.folder), QString(c.version)) << c.folder;
     }
+}
+
+TEST(FolderNames, LogoInTheInterpreterFolderFirstThenInTheToolFolder) {
+    QTemporaryDir tools;
+    const QString dir = tools.path();
+    const QString versioned = dir + "/ToolA_v1.2/cp311/ToolA/icons/logo.png";
+    const QString plain = dir + "/ToolA_v1.2/ToolA/icons/logo.png";
+    const auto touch = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+
+    EXPECT_EQ(tool_logo_path(dir, "ToolA_v1.2", "ToolA", {3, 11}), plain);  // neither exists: the second, untested
+    touch(plain);
+    EXPECT_EQ(tool_logo_path(dir, "ToolA_v1.2", "ToolA", {3, 11}), plain);
+    touch(versioned);
+    EXPECT_EQ(tool_logo_path(dir, "ToolA_v1.2", "ToolA", {3, 11}), versioned);
+    EXPECT_EQ(tool_logo_path(dir + "/", "ToolA_v1.2", "ToolA", {3, 11}), versioned);
+
+    EXPECT_EQ(tool_logo_path(dir, "ToolA_v1.2", "ToolA", {2, 7}), plain);
+    touch(dir + "/ToolA_v1.2/cp27/ToolA/icons/logo.png");
+    EXPECT_EQ(tool_logo_path(dir, "ToolA_v1.2", "ToolA", {2, 7}), dir + "/ToolA_v1.2/cp27/ToolA/icons/logo.png");
 }
 
 TEST(FolderNames, OnlySinglePathComponentsPass) {
@@ -67,11 +91,11 @@ TEST_F(InstalledTabTest, ManagerRowUpdateCell) {
     for (const ManagerCase& c : cases) {
         SCOPED_TRACE(c.versions.join("/").toStdString() + (c.online ? " online" : " offline"));
         auto* table = new QTableWidget(window.get());
-        window->table_toklo = table;
-        window->web_con = c.online;
-        window->versions_list = c.versions;
+        window->installed_tab.table_toklo = table;
+        window->shared.online = c.online;
+        window->shared.versions_list = c.versions;
         support.version = c.installed;
-        window->load_toklo_install_data();
+        window->installed_tab.load_toklo_install_data();
 
         if (c.descriptor.isEmpty()) {
             auto* label = qobject_cast<QLabel*>(table->cellWidget(0, 4));
@@ -80,7 +104,7 @@ TEST_F(InstalledTabTest, ManagerRowUpdateCell) {
             EXPECT_EQ(label->alignment(), Qt::AlignCenter);
             EXPECT_EQ(label->wordWrap(), !c.online);
             EXPECT_EQ(label->property("style").toString(), c.online ? QString() : QString("grey"));
-            EXPECT_EQ(window->label_update, label);
+            EXPECT_EQ(window->installed_tab.label_update, label);
             EXPECT_EQ(table->columnWidth(4), 200);
         } else {
             auto* button = qobject_cast<QPushButton*>(table->cellWidget(0, 4));
@@ -88,7 +112,7 @@ TEST_F(InstalledTabTest, ManagerRowUpdateCell) {
             EXPECT_EQ(button->text(), "update available");
             EXPECT_EQ(button->objectName(), c.descriptor);
             EXPECT_EQ(button->property("actionButton").toString(), "true");
-            EXPECT_EQ(window->push_update, button);
+            EXPECT_EQ(window->installed_tab.push_update, button);
             EXPECT_EQ(table->columnWidth(4), 230);
         }
     }
@@ -102,9 +126,9 @@ TEST_F(InstalledTabTest, ManagerRowFixedCells) {
     ASSERT_TRUE(picture.save(logo));
     support.icons["icon_logo"] = logo;
     support.version = "2.4";
-    QTableWidget* table = window->table_toklo;
+    QTableWidget* table = window->installed_tab.table_toklo;
     const int default_width = table->horizontalHeader()->defaultSectionSize();
-    window->load_toklo_install_data();
+    window->installed_tab.load_toklo_install_data();
 
     EXPECT_EQ(header(table), (QStringList{"", "tool", "version", "load", "update"}));
     EXPECT_EQ(table->rowCount(), 1);
@@ -117,7 +141,7 @@ TEST_F(InstalledTabTest, ManagerRowFixedCells) {
     EXPECT_EQ(text_at(table, 0, 1), "toklo");
     EXPECT_EQ(text_at(table, 0, 2), "2.4");  // without a "v"
     EXPECT_EQ(text_at(table, 0, 3), ALWAYS_LOAD);
-    EXPECT_EQ(window->label_load, cell(table, 0, 3));
+    EXPECT_EQ(window->installed_tab.label_load, cell(table, 0, 3));
     EXPECT_EQ(table->columnWidth(0), default_width);
     EXPECT_EQ(table->columnWidth(1), 380);
     EXPECT_EQ(table->columnWidth(2), 100);
@@ -126,25 +150,20 @@ TEST_F(InstalledTabTest, ManagerRowFixedCells) {
 
 TEST_F(InstalledTabTest, ManagerRowWithoutItsLogoEntryFails) {
     support.icons.remove("icon_logo");
-    try {
-        window->load_toklo_install_data();
-        ADD_FAILURE();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::Key);
-    }
-    EXPECT_EQ(window->table_toklo->rowCount(), 1);
-    EXPECT_EQ(cell(window->table_toklo, 0, 1), nullptr);
-    EXPECT_EQ(cell(window->table_toklo, 0, 4), nullptr);
+    EXPECT_TRUE(testing::fails_with(ErrorKind::Key, [&] { window->installed_tab.load_toklo_install_data(); }));
+    EXPECT_EQ(window->installed_tab.table_toklo->rowCount(), 1);
+    EXPECT_EQ(cell(window->installed_tab.table_toklo, 0, 1), nullptr);
+    EXPECT_EQ(cell(window->installed_tab.table_toklo, 0, 4), nullptr);
 }
 
 // ---- The installed-tools table ----
 
 TEST_F(InstalledTabTest, OfflineRowsInReverseOrderWithTheirCells) {
-    window->tools_dir_in_folder = QStringList{"alpha_v1.0", "abc_v1.0_v2", "tool_v", "beta_v2.3"};
-    window->exclude_list = QStringList{"abc_v1.0_v2", "ALPHA_v1.0"};
+    window->shared.installed_folders = QStringList{"alpha_v1.0", "abc_v1.0_v2", "tool_v", "beta_v2.3"};
+    window->shared.excluded_folders = QStringList{"abc_v1.0_v2", "ALPHA_v1.0"};
     const QByteArray before = settings();
-    QTableWidget* table = window->table_installed_tools;
-    window->load_installed_tools();
+    QTableWidget* table = window->installed_tab.table_installed_tools;
+    window->installed_tab.load_installed_tools();
 
     EXPECT_TRUE(net.calls.isEmpty());
     EXPECT_EQ(header(table), (QStringList{"", "tool", "version", "load", "update", "uninstall"}));
@@ -179,21 +198,21 @@ TEST_F(InstalledTabTest, OfflineRowsInReverseOrderWithTheirCells) {
     EXPECT_EQ(table->columnWidth(3), 80);
     EXPECT_EQ(table->columnWidth(4), 200);
     EXPECT_EQ(table->columnWidth(5), 120);
-    EXPECT_EQ(window->checkbox_load->objectName(), "alpha_v1.0");  // the row built last
-    auto* layout = qobject_cast<QHBoxLayout*>(window->pWidget->layout());
+    EXPECT_EQ(window->installed_tab.checkbox_load->objectName(), "alpha_v1.0");  // the row built last
+    auto* layout = qobject_cast<QHBoxLayout*>(window->installed_tab.load_cell->layout());
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->alignment(), Qt::AlignCenter);
     EXPECT_EQ(layout->contentsMargins(), QMargins(0, 0, 0, 0));
     // Building the table neither edits the settings file nor counts as a change.
     EXPECT_EQ(settings(), before);
     EXPECT_TRUE(support.written.isEmpty());
-    EXPECT_FALSE(window->tools_load_changed);
+    EXPECT_FALSE(window->installed_tab.tools_load_changed);
 }
 
 TEST_F(InstalledTabTest, EmptyFolderListKeepsDefaultWidths) {
-    QTableWidget* table = window->table_installed_tools;
+    QTableWidget* table = window->installed_tab.table_installed_tools;
     const int default_width = table->horizontalHeader()->defaultSectionSize();
-    window->load_installed_tools();
+    window->installed_tab.load_installed_tools();
     EXPECT_EQ(header(table), (QStringList{"", "tool", "version", "load", "update", "uninstall"}));
     EXPECT_EQ(table->rowCount(), 0);
     for (int c = 0; c < 5; ++c)
@@ -202,10 +221,10 @@ TEST_F(InstalledTabTest, EmptyFolderListKeepsDefaultWidths) {
 
 TEST_F(InstalledTabTest, FillEndsAtTheFirstFolderToDelete) {
     // The fake support module marks names ending with "--"; rows are built from the last entry.
-    QTableWidget* table = window->table_installed_tools;
+    QTableWidget* table = window->installed_tab.table_installed_tools;
     const int default_height = table->verticalHeader()->defaultSectionSize();
-    window->tools_dir_in_folder = QStringList{"a_v1", "b_v1", "c_v1--", "d_v1", "e_v1"};
-    window->load_installed_tools();
+    window->shared.installed_folders = QStringList{"a_v1", "b_v1", "c_v1--", "d_v1", "e_v1"};
+    window->installed_tab.load_installed_tools();
     ASSERT_EQ(table->rowCount(), 5);
     EXPECT_EQ(text_at(table, 0, 1), "e");
     EXPECT_EQ(text_at(table, 1, 1), "d");
@@ -218,9 +237,9 @@ TEST_F(InstalledTabTest, FillEndsAtTheFirstFolderToDelete) {
     }
 
     auto* first_marked = new QTableWidget(window.get());
-    window->table_installed_tools = first_marked;
-    window->tools_dir_in_folder = QStringList{"a_v1", "z_v1--"};
-    window->load_installed_tools();
+    window->installed_tab.table_installed_tools = first_marked;
+    window->shared.installed_folders = QStringList{"a_v1", "z_v1--"};
+    window->installed_tab.load_installed_tools();
     EXPECT_EQ(first_marked->rowCount(), 2);
     EXPECT_EQ(cell(first_marked, 0, 1), nullptr);
     EXPECT_EQ(first_marked->columnWidth(1), first_marked->horizontalHeader()->defaultSectionSize());
@@ -240,9 +259,9 @@ TEST_F(InstalledTabTest, LogoIsLookedForInTheInterpreterFolderFirst) {
     picture(tools + "/plain_v1/plain/icons/logo.png", 33);
     QDir().mkpath(tools + "/folder_v1/cp311/folder/icons/logo.png");  // a folder is no logo
     picture(tools + "/folder_v1/folder/icons/logo.png", 44);
-    window->tools_dir_in_folder = QStringList{"none_v1", "folder_v1", "plain_v1", "both_v1"};
-    window->load_installed_tools();
-    QTableWidget* table = window->table_installed_tools;
+    window->shared.installed_folders = QStringList{"none_v1", "folder_v1", "plain_v1", "both_v1"};
+    window->installed_tab.load_installed_tools();
+    QTableWidget* table = window->installed_tab.table_installed_tools;
     auto size_at = [&](int row) {
         return qobject_cast<QLabel*>(cell(table, row, 0))->pixmap(Qt::ReturnByValue).size();
     };
@@ -277,13 +296,13 @@ TEST_F(InstalledTabTest, OnlineUpdateCellsFollowTheTablesOwnVersionList) {
     for (const UpdateCase& c : cases) {
         SCOPED_TRACE(std::string(c.versions_all_tools) + " " + c.folder);
         auto* table = new QTableWidget(window.get());
-        window->table_installed_tools = table;
-        window->web_con = true;
-        window->versions_list = QStringList{"mytool@v0.1"};  // the window's own list plays no part
-        window->tools_dir_in_folder = QStringList{c.folder};
+        window->installed_tab.table_installed_tools = table;
+        window->shared.online = true;
+        window->shared.versions_list = QStringList{"mytool@v0.1"};  // the window's own list plays no part
+        window->shared.installed_folders = QStringList{c.folder};
         version_answer = c.versions_all_tools;
         net.calls.clear();
-        window->load_installed_tools();
+        window->installed_tab.load_installed_tools();
 
         ASSERT_EQ(net.calls.size(), 1);
         EXPECT_EQ(net.calls[0].body, "a=load_all_tool_versions");
@@ -308,27 +327,27 @@ TEST_F(InstalledTabTest, OnlineUpdateCellsFollowTheTablesOwnVersionList) {
 }
 
 TEST_F(InstalledTabTest, ColumnFourTakesTheWidthOfTheLastRowBuilt) {
-    window->web_con = true;
+    window->shared.online = true;
     version_answer = "a@v1,v2/b@v1";
-    window->tools_dir_in_folder = QStringList{"b_v1", "a_v1"};  // row 0: a (button), row 1: b (label)
-    window->load_installed_tools();
-    QTableWidget* table = window->table_installed_tools;
+    window->shared.installed_folders = QStringList{"b_v1", "a_v1"};  // row 0: a (button), row 1: b (label)
+    window->installed_tab.load_installed_tools();
+    QTableWidget* table = window->installed_tab.table_installed_tools;
     EXPECT_TRUE(qobject_cast<QPushButton*>(cell(table, 0, 4)));
     EXPECT_TRUE(qobject_cast<QLabel*>(cell(table, 1, 4)));
     EXPECT_EQ(table->columnWidth(4), 200);
 }
 
 TEST_F(InstalledTabTest, UpdateButtonsPassTheirOwnDescriptor) {
-    window->web_con = true;
-    window->versions_list = QStringList{"toklo@v2.5"};
+    window->shared.online = true;
+    window->shared.versions_list = QStringList{"toklo@v2.5"};
     version_answer = "a@v1,v2/b@v1,v3/toklo@v2.5";
-    window->tools_dir_in_folder = QStringList{"b_v1", "a_v1"};
-    window->load_toklo_install_data();
-    window->load_installed_tools();
-    auto* manager = qobject_cast<QPushButton*>(cell(window->table_toklo, 0, 4));
-    auto* first = qobject_cast<QPushButton*>(cell(window->table_installed_tools, 0, 4));
+    window->shared.installed_folders = QStringList{"b_v1", "a_v1"};
+    window->installed_tab.load_toklo_install_data();
+    window->installed_tab.load_installed_tools();
+    auto* manager = qobject_cast<QPushButton*>(cell(window->installed_tab.table_toklo, 0, 4));
+    auto* first = qobject_cast<QPushButton*>(cell(window->installed_tab.table_installed_tools, 0, 4));
     ASSERT_TRUE(manager && first);
-    EXPECT_EQ(window->push_update->objectName(), "old:b_v1/new:b_v3");  // the row built last
+    EXPECT_EQ(window->installed_tab.push_update->objectName(), "old:b_v1/new:b_v3");  // the row built last
     manager->setObjectName("changed later");
     manager->click();
     first->click();
@@ -340,33 +359,28 @@ TEST_F(InstalledTabTest, UpdateButtonsPassTheirOwnDescriptor) {
 }
 
 TEST_F(InstalledTabTest, FailedVersionListLeavesTheTableUnset) {
-    window->web_con = true;
-    window->tools_dir_in_folder = QStringList{"a_v1"};
+    window->shared.online = true;
+    window->shared.installed_folders = QStringList{"a_v1"};
     net.answer = [](const QString&, const QByteArray&) -> QByteArray { fail(ErrorKind::Connection, "refused"); };
-    EXPECT_THROW(window->load_installed_tools(), Error);
+    EXPECT_THROW(window->installed_tab.load_installed_tools(), Error);
     net.answer = [](const QString&, const QByteArray&) { return QByteArray("@other:1\n"); };
-    try {
-        window->load_installed_tools();
-        ADD_FAILURE();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::Key);
-    }
-    EXPECT_EQ(window->table_installed_tools->columnCount(), 0);
-    EXPECT_EQ(window->table_installed_tools->rowCount(), 0);
+    EXPECT_TRUE(testing::fails_with(ErrorKind::Key, [&] { window->installed_tab.load_installed_tools(); }));
+    EXPECT_EQ(window->installed_tab.table_installed_tools->columnCount(), 0);
+    EXPECT_EQ(window->installed_tab.table_installed_tools->rowCount(), 0);
 }
 
 // ---- Load check boxes and the exclusion list ----
 
 TEST_F(InstalledTabTest, LoadBoxesEditTheExclusionList) {
-    window->tools_dir_in_folder = QStringList{"b_v1", "a_v1"};
-    window->load_installed_tools();
-    auto box = [&](int row) { return cell(window->table_installed_tools, row, 3)->findChild<QCheckBox*>(); };
+    window->shared.installed_folders = QStringList{"b_v1", "a_v1"};
+    window->installed_tab.load_installed_tools();
+    auto box = [&](int row) { return cell(window->installed_tab.table_installed_tools, row, 3)->findChild<QCheckBox*>(); };
 
     ::testing::internal::CaptureStdout();
     box(0)->setChecked(false);
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed, "<tool>a_v1</tool>\n");
-    EXPECT_TRUE(window->tools_load_changed);
+    EXPECT_TRUE(window->installed_tab.tools_load_changed);
     EXPECT_EQ(excluded_in(settings()), QStringList{"a_v1"});
 
     box(1)->setChecked(false);  // every change reads the file anew: both stay listed
@@ -387,18 +401,18 @@ TEST_F(InstalledTabTest, TickingRemovesEveryExactEntryAndNothingElse) {
     QCheckBox box;
     box.setObjectName("a_v1");
     box.setChecked(true);
-    window->update_tools_load(&box);
+    window->installed_tab.update_tools_load(&box);
     EXPECT_EQ(excluded_in(settings()), (QStringList{" a_v1 ", "A_V1", "b_v1"}));
 
     // Ticking a folder that is not listed writes the list back unchanged; unticking one that is
     // listed already lists it twice.
     box.setObjectName("c_v1");
-    window->update_tools_load(&box);
+    window->installed_tab.update_tools_load(&box);
     EXPECT_EQ(excluded_in(settings()), (QStringList{" a_v1 ", "A_V1", "b_v1"}));
     EXPECT_EQ(support.written.size(), 2);
     box.setObjectName("b_v1");
     box.setChecked(false);
-    window->update_tools_load(&box);
+    window->installed_tab.update_tools_load(&box);
     EXPECT_EQ(excluded_in(settings()), (QStringList{" a_v1 ", "A_V1", "b_v1", "b_v1"}));
 }
 
@@ -413,31 +427,27 @@ TEST_F(InstalledTabTest, UnreadableSettingsStopTheChangeBeforeWriting) {
     for (const QByteArray& document : cases) {
         write_file(support.settings_path, document);
         for (bool checked : {false, true}) {
-            window->tools_load_changed = false;
+            window->installed_tab.tools_load_changed = false;
             box.setChecked(checked);
-            try {
-                window->update_tools_load(&box);
-                ADD_FAILURE() << document.constData();
-            } catch (const Error& e) {
-                EXPECT_EQ(e.kind(), ErrorKind::Value);
-            }
-            EXPECT_TRUE(window->tools_load_changed);
+            EXPECT_TRUE(testing::fails_with(ErrorKind::Value, [&] { window->installed_tab.update_tools_load(&box); }))
+                << document.constData();
+            EXPECT_TRUE(window->installed_tab.tools_load_changed);
             EXPECT_EQ(settings(), document);
         }
     }
     QFile::remove(support.settings_path);
-    EXPECT_THROW(window->update_tools_load(&box), Error);
+    EXPECT_THROW(window->installed_tab.update_tools_load(&box), Error);
     EXPECT_TRUE(support.written.isEmpty());
 }
 
 TEST_F(InstalledTabTest, AFailedWriteKeepsTheBoxAndReportsThroughTheGuard) {
-    window->tools_dir_in_folder = QStringList{"a_v1"};
-    window->load_installed_tools();
+    window->shared.installed_folders = QStringList{"a_v1"};
+    window->installed_tab.load_installed_tools();
     const QByteArray before = settings();
     support.failing << "write_xml";
-    window->checkbox_load->setChecked(false);
-    EXPECT_FALSE(window->checkbox_load->isChecked());
-    EXPECT_TRUE(window->tools_load_changed);
+    window->installed_tab.checkbox_load->setChecked(false);
+    EXPECT_FALSE(window->installed_tab.checkbox_load->isChecked());
+    EXPECT_TRUE(window->installed_tab.tools_load_changed);
     EXPECT_EQ(settings(), before);
     ASSERT_EQ(fake.reporter.reports.size(), 1);
     EXPECT_TRUE(fake.reporter.reports[0].startsWith("Toklor.update_tools_load: write_xml failed"));

@@ -10,7 +10,7 @@
 #include "catalogue/preview_image.h"
 #include "catalogue_fixture.h"
 #include "core/constants.h"
-#include "detail/tool_information_detail.h"
+#include "catalogue/tool_information_detail.h"
 
 namespace toklo {
 namespace {

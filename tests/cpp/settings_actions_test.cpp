@@ -117,17 +117,17 @@ TEST(FlushCache, TheRestorationOfADeletedWindowDoesNothing) {
     QDir().mkpath(fake.helper.tools_dir);
 
     auto window = std::make_unique<Toklor>(QStringLiteral("settings"));
-    window->flush_cache();
-    EXPECT_EQ(window->push_flush_cache->text(), QStringLiteral("flushed cache!"));
+    window->settings_tab.flush_cache();
+    EXPECT_EQ(window->settings_tab.push_flush_cache->text(), QStringLiteral("flushed cache!"));
     auto other = std::make_unique<Toklor>(QStringLiteral("settings"));
-    other->flush_cache();
+    other->settings_tab.flush_cache();
     window.reset();
 
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 2300)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(other->push_flush_cache->text(), QStringLiteral("flush cache"));
+    EXPECT_EQ(other->settings_tab.push_flush_cache->text(), QStringLiteral("flush cache"));
     EXPECT_TRUE(fake.reporter.reports.isEmpty()) << fake.reporter.reports.join('\n').toStdString();
 }
 

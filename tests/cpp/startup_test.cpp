@@ -14,6 +14,7 @@
 #include "fake_transport.h"
 #include "notices/update_notification.h"
 #include "startup/startup.h"
+#include "expect_error.h"
 
 namespace toklo {
 namespace {
@@ -206,13 +207,9 @@ TEST_F(StartupTest, ProductRootWithTrailingSeparatorLooksOneLevelLower) {
 
 TEST_F(StartupTest, FailedReplacementKeepsTheOldScriptLogsAndEndsInit) {
     QDir().mkpath(root() + "/int");  // "int" without the new script
-    try {
-        init();
-        ADD_FAILURE() << "init went on";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::OS);
-        EXPECT_TRUE(e.message().contains("load_version.py")) << e.message().toStdString();
-    }
+    std::optional<Error> error;
+    EXPECT_TRUE(testing::fails_with(ErrorKind::OS, [] { init(); }, &error));
+    EXPECT_TRUE(error && error->message().contains("load_version.py")) << (error ? error->what() : "no error");
     EXPECT_EQ(read(installed()), "old script\n");
     EXPECT_TRUE(QFileInfo(root() + "/int").isDir());  // a later start tries again
     ASSERT_EQ(helper.log_lines().size(), 1);
@@ -331,12 +328,7 @@ TEST_F(StartupTest, AFailingStepEndsInitAndWhatWasDoneStays) {
     journal.calls.clear();
     journal.fail_at.clear();
     helper.settings.remove("send_statistics");
-    try {
-        init();
-        ADD_FAILURE() << "init went on";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::Key);
-    }
+    EXPECT_TRUE(testing::fails_with(ErrorKind::Key, [] { init(); }));
     EXPECT_EQ(journal.calls.last(), "load_settings");
 
     // A machine without a MAC address: no log set-up, no proxy environment.

@@ -5,6 +5,7 @@
 #include "core/statistics.h"
 #include "fake_platform.h"
 #include "fake_transport.h"
+#include "expect_error.h"
 
 namespace toklo {
 namespace {
@@ -31,12 +32,7 @@ TEST_F(MachineIdTest, NoAddressFailsThePlainAndDashedForms) {
     EXPECT_EQ(get_primary_mid(":"), std::nullopt);
     EXPECT_EQ(get_primary_mid("other"), std::nullopt);
     for (auto call : {+[] { get_primary_mid(); }, +[] { get_primary_mid("-"); }, +[] { get_mac_dotted(); }}) {
-        try {
-            call();
-            ADD_FAILURE();
-        } catch (const Error& e) {
-            EXPECT_EQ(e.kind(), ErrorKind::Value);
-        }
+        EXPECT_TRUE(testing::fails_with(ErrorKind::Value, call));
     }
 }
 
@@ -91,12 +87,7 @@ TEST_F(StatisticsTest, SettingAtStart) {
     EXPECT_EQ(qEnvironmentVariable("MORVEK_SEND_STATISTICS"), "False");
 
     fake.helper.settings.remove("send_statistics");
-    try {
-        set_send_statistic_state();
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::Key);
-    }
+    EXPECT_TRUE(testing::fails_with(ErrorKind::Key, [] { set_send_statistic_state(); }));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "installed/uninstall.h"
 #include "installed_fixture.h"
+#include "expect_error.h"
 
 namespace toklo {
 namespace {
@@ -16,10 +17,10 @@ class UninstallTest : public InstalledTabTest {
 protected:
     // The uninstall button of the only row of an online table for `folder`.
     QPushButton* uninstall_button(const QString& folder) {
-        window->web_con = true;
-        window->tools_dir_in_folder = QStringList{folder};
-        window->load_installed_tools();
-        return qobject_cast<QPushButton*>(cell(window->table_installed_tools, 0, 5));
+        window->shared.online = true;
+        window->shared.installed_folders = QStringList{folder};
+        window->installed_tab.load_installed_tools();
+        return qobject_cast<QPushButton*>(cell(window->installed_tab.table_installed_tools, 0, 5));
     }
     // Answers the next confirmation box with `act`; the poll ends with the window.
     void answer(std::function<void(QMessageBox*)> act) {
@@ -105,17 +106,13 @@ TEST_F(UninstallTest, NamesThatLeaveTheToolsDirectoryAreRefusedBeforeTheBox) {
     for (const char* name : {"", ".", "..", "../victim_v1", "x/../../victim_v1", "..\\victim_v1"}) {
         QPushButton button;
         button.setObjectName(name);
-        try {
-            window->uninstall_tool(&button);
-            ADD_FAILURE() << name;
-        } catch (const Error& e) {
-            EXPECT_EQ(e.kind(), ErrorKind::Value) << name;
-        }
+        EXPECT_TRUE(testing::fails_with(ErrorKind::Value, [&] { window->installed_tab.uninstall_tool(&button); }))
+            << name;
     }
     support.tools_dir = "relative/tools";
     QPushButton button;
     button.setObjectName("victim_v1");
-    EXPECT_THROW(window->uninstall_tool(&button), Error);
+    EXPECT_THROW(window->installed_tab.uninstall_tool(&button), Error);
     EXPECT_TRUE(QFileInfo(dir.filePath("tools/victim_v1/init.py")).isFile());
     EXPECT_TRUE(support.log_lines().isEmpty());
 }
@@ -169,6 +166,21 @@ TEST_F(UninstallTest, AFailedSetAsideIsReportedAndTheWindowStillRebuilt) {
     EXPECT_TRUE(rebuilt());
 }
 
+TEST_F(UninstallTest, AnUnwritableLogStopsNothingAndEachRecordGoesToStandardErrorOnce) {
+    const QString path = install("ab_v1");
+    support.log_unwritable = true;
+    ::testing::internal::CaptureStderr();
+    run_uninstall(*window, target("ab_v1"), false);
+    const QString err = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(support.messages, QStringList{"Successfully uninstalled ab."});
+    EXPECT_TRUE(rebuilt());
+    EXPECT_TRUE(support.log_lines().isEmpty());
+    for (const QString& record : opening_and_closing("ab", {"delete settings dir: False (False)", "remove tools dir: True"}))
+        EXPECT_EQ(err.count("toklo: the log could not be written (the log file is read-only); the record was: " + record + "\n"), 1)
+            << err.toStdString();
+}
+
 TEST_F(UninstallTest, AFolderThatIsGoneIsNoError) {
     run_uninstall(*window, target("gone_v1"), false);
     EXPECT_EQ(support.log_lines(), opening_and_closing("gone", {"delete settings dir: False (False)"}));
@@ -216,11 +228,12 @@ struct FailureCase {
 TEST_F(UninstallTest, FailuresOfTheSupportModule) {
     const QString settings_record = "delete settings dir: False (False)";
     const FailureCase cases[] = {
-        {{"write_log:<uninstall tool='ab'>"}, false, {}, false, true, false, true},
+        // A record that cannot be written is left out; the uninstall goes on.
+        {{"write_log:<uninstall tool='ab'>"}, true, {settings_record, "remove tools dir: True"}, false, false, false, true},
         {{"get_morvek_home_dir"}, false, {}, true, true, false, true},
         {{"show_message_box"}, true, {settings_record, "remove tools dir: True"}, true, true, false, true},
         {{"show_message_box", "show_message_box"}, true, {settings_record, "remove tools dir: True"}, true, false, true, false},
-        {{"write_log:</uninstall tool='ab'>"}, true, {settings_record, "remove tools dir: True"}, true, false, true, false},
+        {{"write_log:</uninstall tool='ab'>"}, true, {settings_record, "remove tools dir: True"}, true, false, false, true},
         {{"load_icons"}, true, {settings_record, "remove tools dir: True"}, true, false, false, false},  // rebuild fails quietly
     };
     for (const FailureCase& c : cases) {

@@ -6,6 +6,7 @@
 #include "core/web_client.h"
 #include "fake_platform.h"
 #include "fake_transport.h"
+#include "expect_error.h"
 
 namespace toklo {
 namespace {
@@ -102,12 +103,7 @@ TEST_F(RequestTest, AFailureAtTheHttpsRouteLeadsToHttp) {
 TEST_F(RequestTest, BothRoutesFailingReachesTheCallerAndStoresNothing) {
     routes(failing(ErrorKind::Connection), failing(ErrorKind::HttpStatus));
     qputenv("MORVEK_ROUTE", "");
-    try {
-        request_to_db({{"a", "x"}});
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::HttpStatus);  // the second failure
-    }
+    EXPECT_TRUE(testing::fails_with(ErrorKind::HttpStatus, [] { request_to_db({{"a", "x"}}); }));  // the second failure
     EXPECT_TRUE(route().isEmpty());
     EXPECT_EQ(net.calls.size(), 2);
     // The next request starts again at the https address.
@@ -178,12 +174,7 @@ TEST_F(RequestTest, FailuresOfTheAnswerReachTheCaller) {
     const std::pair<QByteArray, ErrorKind> cases[] = {{"@ok\xff:1", ErrorKind::Unicode}, {"@broken\n", ErrorKind::Index}};
     for (const auto& [answer, kind] : cases) {
         net.answer = [answer = answer](const QString&, const QByteArray&) { return answer; };
-        try {
-            request_to_db({{"a", "x"}});
-            ADD_FAILURE() << answer.constData();
-        } catch (const Error& e) {
-            EXPECT_EQ(e.kind(), kind) << e.what();
-        }
+        EXPECT_TRUE(testing::fails_with(kind, [] { request_to_db({{"a", "x"}}); })) << answer.constData();
     }
 }
 

@@ -6,45 +6,12 @@
 
 #include "core/errors.h"
 #include "fake_platform.h"
-#include "window/browser.h"
-#include "window/settings_tab.h"
-#include "window/tool_logo.h"
+#include "core/browser.h"
+#include "settings/settings_tab.h"
+#include "expect_error.h"
 
 namespace toklo {
 namespace {
-
-void touch(const QString& path) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
-
-TEST(ToolLogo, NameIsTheTextBeforeTheFirstV) {
-    EXPECT_EQ(tool_name_of_folder("ToolA_v1.2"), "ToolA");
-    EXPECT_EQ(tool_name_of_folder("my_viewer_v1.0"), "my");
-    EXPECT_EQ(tool_name_of_folder("plainfolder"), "plainfolder");
-}
-
-TEST(ToolLogo, InterpreterFolderFirstThenTheToolFolder) {
-    testing::FakePlatform fake;
-    platform().interpreter = {3, 11};
-    QTemporaryDir tools;
-    const QString dir = tools.path();
-    const QString versioned = dir + "/ToolA_v1.2/cp311/ToolA/icons/logo.png";
-    const QString plain = dir + "/ToolA_v1.2/ToolA/icons/logo.png";
-
-    EXPECT_EQ(tool_logo_path(dir, "ToolA_v1.2"), plain);  // neither exists: the second, untested
-    touch(plain);
-    EXPECT_EQ(tool_logo_path(dir, "ToolA_v1.2"), plain);
-    touch(versioned);
-    EXPECT_EQ(tool_logo_path(dir, "ToolA_v1.2"), versioned);
-    EXPECT_EQ(tool_logo_path(dir + "/", "ToolA_v1.2"), versioned);
-
-    platform().interpreter = {2, 7};
-    EXPECT_EQ(tool_logo_path(dir, "ToolA_v1.2"), plain);
-    touch(dir + "/ToolA_v1.2/cp27/ToolA/icons/logo.png");
-    EXPECT_EQ(tool_logo_path(dir, "ToolA_v1.2"), dir + "/ToolA_v1.2/cp27/ToolA/icons/logo.png");
-}
 
 TEST(LogView, PlainTextWithBadBytesReplaced) {
     QTemporaryDir dir;
@@ -58,12 +25,7 @@ TEST(LogView, PlainTextWithBadBytesReplaced) {
 
 TEST(LogView, AMissingLogFails) {
     QTemporaryDir dir;
-    try {
-        read_log_text(dir.path() + "/missing.log");
-        ADD_FAILURE();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::OS);
-    }
+    EXPECT_TRUE(testing::fails_with(ErrorKind::OS, [&] { read_log_text(dir.path() + "/missing.log"); }));
 }
 
 TEST(WebPages, OnlyHttpAndHttpsAreOpened) {

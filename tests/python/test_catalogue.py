@@ -122,6 +122,24 @@ def test_a_missing_picture_does_not_stop_the_table(toklo_l, web, make_tree):
     assert not table.cellWidget(0, 0).pixmap().isNull()
 
 
+def test_an_unwritable_log_stops_neither_the_window_nor_its_pictures(toklo_l, web, helper, monkeypatch, capfd):
+    def write_log(text):
+        raise PermissionError(13, "Permission denied", helper.get_log_file())
+
+    monkeypatch.setattr(helper, "write_log", write_log)
+    window = toklo_l.show()  # online, with the preview cache on
+    assert window.isVisible() and helper.load_settings()["cache"] == "True"
+    table = window.tool_table
+    assert names(table) == ["Keyvane", "Grainsmith", "Camjolt", "Edgeweave", "Glintline"]
+    assert all(not table.cellWidget(row, 0).pixmap().isNull() for row in range(table.rowCount()))
+    # Each record that could not be written goes to standard error once, with the reason.
+    reports = [line for line in capfd.readouterr().err.splitlines() if line.startswith("toklo: the log could not")]
+    assert sorted(reports) == sorted(
+        "toklo: the log could not be written (PermissionError: [Errno 13] Permission denied: '{}'); the record "
+        "was: cached image to: {}".format(helper.get_log_file(), os.path.join(helper.get_cache_dir(), name + "_preview.png"))
+        for name in names(table))
+
+
 # --- the detail page -------------------------------------------------------------------------------
 
 def test_the_page_sorts_the_catalogue_and_shows_the_installed_state(toklo_l, web, make_tree, catalogue):
@@ -161,8 +179,9 @@ def test_a_dragged_record_is_shown_and_the_drop_refused(toklo_l, make_tree):
 def test_install_is_not_available_and_says_so_in_the_log(toklo_l, make_tree, helper):
     window = window_with(toklo_l, make_tree, ["@tool_name:Keyvane"])
     page = toklo_l.ToolInformationDetail(window)
-    with pytest.raises(NotImplementedError, match="not available in this build"):
-        page.process_install()
+    for install in (page.process_install, page.free_install, lambda: page.free_install(debug=True)):
+        with pytest.raises(NotImplementedError, match="not available in this build"):
+            install()
     QtTest.QTest.mouseClick(page.push_install, QtCore.Qt.LeftButton)  # a click ends its handler only
     with open(helper.get_log_file(), encoding="utf-8") as handle:
         assert "Installing a tool is not available in this build" in handle.read()

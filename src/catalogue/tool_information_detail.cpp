@@ -1,4 +1,4 @@
-#include "detail/tool_information_detail.h"
+#include "catalogue/tool_information_detail.h"
 
 #include <QDesktopServices>
 #include <QDragEnterEvent>
@@ -9,36 +9,23 @@
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <utility>
-#include <vector>
 
+#include "catalogue/catalogue_panel.h"
 #include "core/errors.h"
 #include "core/guard.h"
+#include "core/helpers.h"
 #include "core/tool_records.h"
 #include "install/tool_download_status.h"
-#include "window/toklor.h"
 
 namespace toklo {
 
-void sort_by_code_points(QStringList& records) {
-    // UTF-8 bytes compare in code-point order; UTF-16 units do not (surrogates).
-    std::vector<std::pair<QByteArray, QString>> keyed;
-    keyed.reserve(records.size());
-    for (const QString& r : std::as_const(records))
-        keyed.emplace_back(r.toUtf8(), r);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (int i = 0; i < records.size(); ++i)
-        records[i] = std::move(keyed[static_cast<size_t>(i)].second);
-}
-
-ToolInformationDetail::ToolInformationDetail(Toklor* owner) : QWidget(nullptr), toklo_panel(owner) {
+ToolInformationDetail::ToolInformationDetail(CataloguePanel* owner) : QWidget(nullptr) {
     if (!owner)
         fail(ErrorKind::Type, QStringLiteral("ToolInformationDetail needs the main window as its owner"));
-    Catalogue& catalogue = owner->get_db_tool_data();
+    toklo_panel = &owner->frame_widget();
+    const Catalogue& catalogue = owner->window_state().catalogue;
     if (catalogue && !catalogue->isEmpty()) {
-        sort_by_code_points(*catalogue);
+        owner->sort_catalogue();
         tooldata = catalogue->last();
     }
     setAcceptDrops(true);
@@ -131,8 +118,8 @@ void ToolInformationDetail::launch_browser(const QString& url) {
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         address.host().isEmpty()) {
-        helper().write_log(QStringLiteral("link not opened, it is not an http or https address: %1")
-                               .arg(QString(url).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        write_log_quietly(QStringLiteral("link not opened, it is not an http or https address: %1")
+                              .arg(QString(url).replace(QLatin1Char('\n'), QLatin1Char(' '))));
         return;
     }
     QDesktopServices::openUrl(address);

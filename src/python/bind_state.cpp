@@ -1,13 +1,15 @@
-#include "python/state.h"
+// The module's state as attributes of the module (STATISTICS_SENT, PREVIEW_IMAGE_DATA, tklr and
+// the six window names) that always read the core's state. The window names other than tklr are
+// not bound until their binder first runs: reading one before fails with AttributeError.
 
 #include <QWidget>
 
 #include "core/state.h"
+#include "python/binders.h"
 #include "python/casters.h"
+#include "python/exceptions.h"
 
 namespace toklo::py {
-
-namespace pyb = pybind11;
 
 namespace {
 
@@ -15,15 +17,12 @@ pyb::object property(pyb::cpp_function get, pyb::object set = pyb::none()) {
     return pyb::module_::import("builtins").attr("property")(get, set);
 }
 
-void add_window_slot(pyb::dict& ns, const char* name, WindowSlot ModuleState::*slot) {
+void add_window_slot(pyb::dict& ns, const std::string& module, const char* name, WindowSlot ModuleState::*slot) {
     std::string n(name);
-    ns[name] = property(pyb::cpp_function([slot, n](pyb::handle) -> pyb::object {
+    ns[name] = property(pyb::cpp_function([slot, module, n](pyb::handle) -> pyb::object {
                             const WindowSlot& s = state().*slot;
-                            if (!s.bound) {
-                                PyErr_SetString(PyExc_AttributeError,
-                                                ("module 'toklo_l' has no attribute '" + n + "'").c_str());
-                                throw pyb::error_already_set();
-                            }
+                            if (!s.bound)
+                                raise_unbound_attribute(module, n);
                             return wrap(s.window.data());
                         }),
                         pyb::cpp_function([slot](pyb::handle, QWidget* w) { (state().*slot).bind(w); }));
@@ -32,6 +31,7 @@ void add_window_slot(pyb::dict& ns, const char* name, WindowSlot ModuleState::*s
 }  // namespace
 
 void bind_state(pyb::module_& m) {
+    const std::string module = pyb::str(m.attr("__name__")).cast<std::string>();
     pyb::dict ns;
     ns["__module__"] = m.attr("__name__");
     ns["STATISTICS_SENT"] = property(pyb::cpp_function([](pyb::handle) { return state().STATISTICS_SENT; }),
@@ -52,12 +52,12 @@ void bind_state(pyb::module_& m) {
         }));
     ns["tklr"] = property(pyb::cpp_function([](pyb::handle) { return wrap(state().tklr.data()); }),
                           pyb::cpp_function([](pyb::handle, QWidget* w) { state().tklr = w; }));
-    add_window_slot(ns, "notification", &ModuleState::notification);
-    add_window_slot(ns, "lc", &ModuleState::lc);
-    add_window_slot(ns, "tvc", &ModuleState::tvc);
-    add_window_slot(ns, "notice_window", &ModuleState::notice_window);
-    add_window_slot(ns, "loader", &ModuleState::loader);
-    add_window_slot(ns, "CHANGELOGWINDOW", &ModuleState::CHANGELOGWINDOW);
+    add_window_slot(ns, module, "notification", &ModuleState::notification);
+    add_window_slot(ns, module, "lc", &ModuleState::lc);
+    add_window_slot(ns, module, "tvc", &ModuleState::tvc);
+    add_window_slot(ns, module, "notice_window", &ModuleState::notice_window);
+    add_window_slot(ns, module, "loader", &ModuleState::loader);
+    add_window_slot(ns, module, "CHANGELOGWINDOW", &ModuleState::CHANGELOGWINDOW);
 
     pyb::object module_type = pyb::module_::import("types").attr("ModuleType");
     pyb::object type = pyb::reinterpret_borrow<pyb::object>(reinterpret_cast<PyObject*>(&PyType_Type));

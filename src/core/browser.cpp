@@ -1,9 +1,9 @@
-#include "window/browser.h"
+#include "core/browser.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "core/platform.h"
+#include "core/helpers.h"
 
 namespace toklo {
 
@@ -11,8 +11,8 @@ bool open_web_page(const QString& address) {
     const QUrl url(address, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        helper().write_log(QStringLiteral("not opened in the web browser (only http and https addresses are): %1")
-                               .arg(address));
+        write_log_quietly(QStringLiteral("not opened in the web browser (only http and https addresses are): %1")
+                              .arg(address));
         return false;
     }
     QDesktopServices::openUrl(url);

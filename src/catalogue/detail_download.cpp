@@ -1,8 +1,8 @@
 // The detail page's side of an install: its download display, and the install flow itself.
 
+#include "catalogue/tool_information_detail.h"
 #include "core/errors.h"
 #include "core/platform.h"
-#include "detail/tool_information_detail.h"
 #include "install/tool_download_status.h"
 
 namespace toklo {
@@ -32,6 +32,10 @@ void ToolInformationDetail::update_download_status(const QVariantList& data) {
 }
 
 void ToolInformationDetail::process_install() {
+    fail(ErrorKind::NotImplemented, QStringLiteral("Installing a tool is not available in this build"));
+}
+
+void ToolInformationDetail::free_install(bool /*debug*/) {
     fail(ErrorKind::NotImplemented, QStringLiteral("Installing a tool is not available in this build"));
 }
 

@@ -1,4 +1,4 @@
-#include "python/errors.h"
+#include "python/exceptions.h"
 
 #include "core/errors.h"
 
@@ -30,7 +30,7 @@ PyObject* python_type(ErrorKind kind) {
 
 }  // namespace
 
-void bind_errors(pyb::module_& m) {
+void bind_exceptions(pyb::module_& m) {
     // An answer of the web service with an error status.
     const std::string name = pyb::str(m.attr("__name__")).cast<std::string>() + ".HTTPStatusError";
     http_status_error = PyErr_NewException(name.c_str(), PyExc_OSError, nullptr);  // kept for good
@@ -47,6 +47,31 @@ void bind_errors(pyb::module_& m) {
             PyErr_SetString(python_type(e.kind()), e.what());
         }
     });
+}
+
+namespace {
+
+[[noreturn]] void raise(PyObject* type, const std::string& message) {
+    PyErr_SetString(type, message.c_str());
+    throw pyb::error_already_set();
+}
+
+}  // namespace
+
+void raise_absent(const char* member) { raise(PyExc_AttributeError, std::string(member) + " is not set yet"); }
+
+void raise_unbound_attribute(const std::string& module, const std::string& name) {
+    raise(PyExc_AttributeError, "module '" + module + "' has no attribute '" + name + "'");
+}
+
+void raise_not_available(const std::string& what) {
+    raise(PyExc_NotImplementedError, what + " is not available in this build");
+}
+
+void raise_type_error(const std::string& message) { raise(PyExc_TypeError, message); }
+
+std::string type_name(pyb::handle value) {
+    return pyb::str(pyb::type::handle_of(value).attr("__name__")).cast<std::string>();
 }
 
 }  // namespace toklo::py

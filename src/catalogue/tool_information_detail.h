@@ -24,7 +24,7 @@ class QVBoxLayout;
 
 namespace toklo {
 
-class Toklor;
+class CataloguePanel;
 class ToolDownloadStatus;
 
 class ToolInformationDetail : public QWidget {
@@ -34,8 +34,8 @@ class ToolInformationDetail : public QWidget {
     Q_PROPERTY(QWidget* toklo_panel READ toklo_panel_widget)
 
 public:
-    // Sorts the main window's catalogue list in place and starts on its last record.
-    explicit ToolInformationDetail(Toklor* toklo_panel);
+    // Has the main window sort its catalogue list in place and starts on its last record.
+    explicit ToolInformationDetail(CataloguePanel* toklo_panel);
     ~ToolInformationDetail() override;
 
     void build_ui();
@@ -45,8 +45,9 @@ public:
     // Opens an http or https address in the web browser; any other address is refused and logged.
     void launch_browser(const QString& url);
 
-    // Install (install/).
+    // Install (detail_download.cpp).
     void process_install();
+    void free_install(bool debug = false);
     void execute_action_listener(const QVariantList& data);
     void toggle_download_info(const QString& mode);
     void update_download_status(const QVariantList& data);
@@ -70,7 +71,8 @@ public:
 
     QWidget* toklo_panel_widget() const;
 
-    QPointer<Toklor> toklo_panel;
+    // The main window.
+    QPointer<QWidget> toklo_panel;
     QString tooldata;
     QString tool_name;
     QString buy_url;
@@ -99,8 +101,5 @@ Q_SIGNALS:
 private:
     Published published_{this};
 };
-
-// Sorts records in place in ascending order of their character codes (code-point order).
-void sort_by_code_points(QStringList& records);
 
 }  // namespace toklo

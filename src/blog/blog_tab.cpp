@@ -1,14 +1,12 @@
-#include "settings/blog.h"
+#include "blog/blog_tab.h"
 
 #include <QBuffer>
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -20,14 +18,11 @@
 #include <cmath>
 #include <memory>
 
-#include "core/constants.h"
-#include "core/errors.h"
+#include "blog/blog.h"
+#include "core/browser.h"
 #include "core/guard.h"
-#include "core/platform.h"
-#include "core/web_client.h"
-#include "window/browser.h"
-#include "window/toklor.h"
-#include "window/window_util.h"
+#include "core/helpers.h"
+#include "core/window_frame.h"
 
 namespace toklo {
 
@@ -124,62 +119,16 @@ QString entry_text(const QVariant& entry, const char* key) {
 
 }  // namespace
 
-QString _restore_formating(const QString& text) {
-    QString out = text;
-    out.replace(QLatin1String("[COLON]"), QLatin1String(":"));
-    out.replace(QLatin1String("\n"), QLatin1String("<br />"));
-    out.replace(QLatin1String("\r"), QLatin1String("<br />"));
-    out.replace(QLatin1String("<br /><br /><br /><br />"), QLatin1String("<br /><br />"));
-    out.replace(QLatin1String("<a href="), QLatin1String("<a style='color: #666666; text-decoration: None;' href="));
-    return out;
-}
+BlogTab::BlogTab(WindowFrame& window) : window_(window) {}
 
-QVariantList load_blog_entries(int number) {
-    QVariantList entries;
-    if (!helper().check_web_connection())
-        return entries;
-    const AnswerMap answer = request_to_db({{QStringLiteral("a"), QStringLiteral("get_blog_content")},
-                                            {QStringLiteral("number"), QString::number(number)}});
-    const QString data = value_at(answer, QStringLiteral("data"));
-    for (const QString& piece : data.split(QLatin1String("||"))) {
-        const QStringList fields = piece.split(QLatin1Char('|'));
-        if (fields.size() < 3)
-            continue;
-        QVariantMap entry;
-        entry.insert(QStringLiteral("time"), fields[0]);
-        entry.insert(QStringLiteral("title"), _restore_formating(fields[1]));
-        entry.insert(QStringLiteral("text"), _restore_formating(fields[2]));
-        entries.append(entry);
-    }
-    return entries;
-}
-
-std::optional<QString> blog_date(const QString& time) {
-    static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
-    if (!whole.match(time).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 seconds = time.trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    const QDate date = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime().date();
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
-        return std::nullopt;
-    return date.toString(QStringLiteral("yyyy/MM/dd"));
-}
-
-QString blog_entry_address(const QString& timestamp_id) {
-    return QStringLiteral("https://%1/blog.php#n_%2").arg(web_host(), timestamp_id);
-}
-
-void Toklor::create_blog_tab() {
-    table_blog_entries = new QTableWidget(this);
+void BlogTab::create_blog_tab() {
+    table_blog_entries = new QTableWidget(&window_.frame_widget());
     table_blog_entries->horizontalHeader()->setStretchLastSection(true);
     table_blog_entries->horizontalHeader()->hide();
     table_blog_entries->verticalHeader()->hide();
     table_blog_entries->setColumnCount(1);
     table_blog_entries->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    master_table->addTab(table_blog_entries, QStringLiteral("Blog"));
+    window_.frame_tabs()->addTab(table_blog_entries, QStringLiteral("Blog"));
 
     if (!blog_entries.isEmpty())
         return;
@@ -194,7 +143,7 @@ void Toklor::create_blog_tab() {
     populate_blog();
 }
 
-void Toklor::populate_blog() {
+void BlogTab::populate_blog() {
     // Entries whose time is not a whole number are left out; the others are shown.
     struct Row {
         QString time, title, text, date;
@@ -241,15 +190,15 @@ void Toklor::populate_blog() {
         push_browse->setProperty("style", QStringLiteral("blog_entry_browse"));
         layout_blog->addWidget(push_browse);
         const QString timestamp_id = row.time;
-        connect(push_browse, &QPushButton::clicked, this,
-                guarded_slot("Toklor.browse_blog_entry",
-                             [this, timestamp_id](auto&&...) { browse_blog_entry(timestamp_id); }));
+        QObject::connect(push_browse, &QPushButton::clicked, &window_.frame_widget(),
+                         guarded_slot("Toklor.browse_blog_entry",
+                                      [this, timestamp_id](auto&&...) { browse_blog_entry(timestamp_id); }));
 
         table_blog_entries->setCellWidget(index, 0, group_blog.release());
     }
     table_blog_entries->resizeRowsToContents();
 }
 
-void Toklor::browse_blog_entry(const QString& timestamp_id) { open_web_page(blog_entry_address(timestamp_id)); }
+void BlogTab::browse_blog_entry(const QString& timestamp_id) { open_web_page(blog_entry_address(timestamp_id)); }
 
 }  // namespace toklo
