@@ -51,4 +51,11 @@ public:
     virtual void open_change_log() = 0;
 };
 
+// Opens the one main window anew, as the module's show() does (it is defined with the window): the
+// window held is closed and released later; the new one shows the tab named show_tab and is moved
+// to `move` when given. For the parts of the manager outside the window (the splash, the update
+// pop-up) that open it.
+WindowFrame* show_main_window(const QString& show_tab = QStringLiteral("alltools"),
+                              std::optional<QPoint> move = std::nullopt);
+
 }  // namespace toklo

@@ -15,7 +15,7 @@
 #include "core/version_key.h"
 #include "core/web_client.h"
 #include "core/window_frame.h"
-#include "installed/folder_names.h"
+#include "core/folder_names.h"
 #include "installed/installed_tab.h"
 
 namespace toklo {

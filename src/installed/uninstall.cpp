@@ -22,7 +22,7 @@
 #include "core/platform.h"
 #include "core/settings_keys.h"
 #include "core/window_frame.h"
-#include "installed/folder_names.h"
+#include "core/folder_names.h"
 #include "installed/installed_tab.h"
 
 namespace toklo {

@@ -9,7 +9,7 @@
 #include "core/state.h"
 #include "core/tool_records.h"
 #include "core/version_key.h"
-#include "installed/folder_names.h"
+#include "core/folder_names.h"
 #include "notices/update_notification.h"
 
 namespace toklo {

@@ -21,7 +21,7 @@
 #include "core/errors.h"
 #include "core/guard.h"
 #include "core/platform.h"
-#include "window/show.h"
+#include "core/window_frame.h"
 
 namespace toklo {
 
@@ -166,7 +166,7 @@ void UpdateNotification::notification_fade_out(bool show_toklor) {
     quit_ = true;
     timer_fade_out->stop();
     if (show_toklor)
-        toklo::show(QStringLiteral("installed tools"));
+        show_main_window(QStringLiteral("installed tools"));
 }
 
 void UpdateNotification::change_show_notification() {

@@ -13,7 +13,7 @@
 #include "core/lifetime.h"
 #include "core/platform.h"
 #include "core/state.h"
-#include "window/show.h"
+#include "core/window_frame.h"
 
 namespace toklo {
 
@@ -114,7 +114,7 @@ void Loader::fade_in() {
 }
 
 void Loader::on_finished() {
-    toklo::show();
+    show_main_window();
     close_splash();
 }
 

@@ -30,4 +30,6 @@ Toklor* show(const QString& show_tab, std::optional<QPoint> move) {
     return window;
 }
 
+WindowFrame* show_main_window(const QString& show_tab, std::optional<QPoint> move) { return show(show_tab, move); }
+
 }  // namespace toklo

@@ -13,7 +13,7 @@
 #include "core/lifetime.h"
 #include "core/platform.h"
 #include "install/file_loader.h"
-#include "installed/folder_names.h"
+#include "core/folder_names.h"
 #include "window/picture_label.h"
 #include "window/toklor.h"
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "core/constants.h"
-#include "installed/folder_names.h"
+#include "core/folder_names.h"
 #include "installed_fixture.h"
 #include "expect_error.h"
 

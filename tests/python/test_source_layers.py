@@ -1,6 +1,7 @@
 """The source folders are layers: core/ knows only itself, the download machinery (install/) only
 core/, and the main window's tabs (catalogue/, installed/, settings/, blog/) core/, install/ and
-their own folder. window/ composes the tabs; nothing below it includes it."""
+their own folder; the update notices (notices/) core/ and their own folder, the start-up (startup/) those too.
+window/ composes the tabs; nothing below it includes it."""
 import os
 import re
 
@@ -15,6 +16,8 @@ ALLOWED = {
     "installed": {"core", "install", "installed"},
     "settings": {"core", "install", "settings"},
     "blog": {"core", "install", "blog"},
+    "startup": {"core", "notices", "startup"},
+    "notices": {"core", "notices"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/', re.MULTILINE)

@@ -1,4 +1,4 @@
-#include "installed/folder_names.h"
+#include "core/folder_names.h"
 
 #include <QDir>
 #include <QFileInfo>
