@@ -1,7 +1,7 @@
 """The source folders are layers: core/ knows only itself, the download machinery (install/) only
-core/, and the main window's tabs (catalogue/, installed/, settings/, blog/) core/, install/ and
-their own folder; the update notices (notices/) core/ and their own folder, the start-up (startup/) those too.
-window/ composes the tabs; nothing below it includes it."""
+core/, the main window's tabs (catalogue/, installed/, settings/, blog/) core/, install/ and their
+own folder, the update notices (notices/) core/ and their own folder, and the start-up (startup/)
+core/, notices/ and its own. window/ composes the tabs; nothing below it includes it."""
 import os
 import re
 
