@@ -40,17 +40,33 @@ Toklor::Toklor(const QString& show_tab) : QWidget(nullptr) {
     icons = helper().load_icons();
     blog_entries = QVariantList();
 
-    if (web_con)
-        set_db_tool_data(get_tools_data());
-    else
+    // A failed catalogue or version request ends the build, the error reaching the caller; its
+    // cause goes to the log as well.
+    const auto log_failure = [](const QString& what, const std::exception& e) {
+        write_log_quietly(QStringLiteral("%1 could not be loaded: %2").arg(what, QString::fromUtf8(e.what())));
+    };
+    if (web_con) {
+        try {
+            set_db_tool_data(get_tools_data());
+        } catch (const std::exception& e) {
+            log_failure(QStringLiteral("the tool catalogue"), e);
+            throw;
+        }
+    } else {
         set_db_tool_data(std::nullopt);
+    }
 
     search = QString();
     set_search(QString());
 
     if (web_con) {
-        load_versions = request_to_db({{QStringLiteral("a"), QStringLiteral("load_all_tool_versions")}});
-        versions_list = value_at(*load_versions, QStringLiteral("versions_all_tools")).split(QLatin1Char('/'));
+        try {
+            load_versions = request_to_db({{QStringLiteral("a"), QStringLiteral("load_all_tool_versions")}});
+            versions_list = value_at(*load_versions, QStringLiteral("versions_all_tools")).split(QLatin1Char('/'));
+        } catch (const std::exception& e) {
+            log_failure(QStringLiteral("the version list"), e);
+            throw;
+        }
     } else {
         versions_list = QStringList();
     }
