@@ -244,7 +244,9 @@ private:
             curl_off_t took_us = 0;
             curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &took_us);
             if (result == CURLE_OPERATION_TIMEDOUT && took_us >= (left_ms - 5) * 1000)
-                cause = QStringLiteral("no complete answer within the %1 s limit (%2)").arg(limits.request_ms / 1000).arg(cause);
+                cause = QStringLiteral("no complete answer within the %1 s limit (%2)")
+                            .arg(limits.request_ms / 1000)
+                            .arg(cause);
             fail(kind_of(result), QStringLiteral("request to %1 failed: %2").arg(address, cause));
         }
 
