@@ -5,8 +5,8 @@
 #
 # Installs the Debian packages that are missing (apt-get only), configures the build in build/
 # (Qt 5, the plug-in module, the C++ tests) with the maker's web hosts on loopback, where the
-# stand-in web service listens, and builds it. With --qt6 it also builds the core library and
-# the C++ tests against Qt 6 in build-qt6/.
+# stand-in web service listens, and with the short network time limits of a test build, and builds
+# it. With --qt6 it also builds the core library and the C++ tests against Qt 6 in build-qt6/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,6 +38,8 @@ fi
 port=${TOKLO_WEB_PORT:-47443}
 LOOPBACK=(-DTOKLO_WEB_HOST=localhost:$port -DTOKLO_LEGACY_HOST=localhost:$port
           -DTOKLO_HOME_PAGE=http://localhost:$port)
+# Stalled and trickling servers are tested against limits of seconds, not of a minute.
+LOOPBACK+=(-DTOKLO_SHORT_TIME_LIMITS=ON)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LOOPBACK[@]}" >/dev/null
 ninja -C build

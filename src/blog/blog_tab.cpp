@@ -1,16 +1,14 @@
 #include "blog/blog_tab.h"
 
-#include <QBuffer>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -22,48 +20,12 @@
 #include "core/browser.h"
 #include "core/guard.h"
 #include "core/helpers.h"
+#include "core/sealed_text.h"
 #include "core/window_frame.h"
 
 namespace toklo {
 
 namespace {
-
-// A document that pulls in nothing from outside. Qt would read a picture or a style sheet that
-// the text names by a file path from the disk; here such a name gives a blank picture and an empty
-// style sheet. Pictures written into the text itself (data: addresses) are shown.
-class SealedDocument : public QTextDocument {
-public:
-    using QTextDocument::QTextDocument;
-
-protected:
-    QVariant loadResource(int type, const QUrl& name) override {
-        QVariant resource;
-        if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
-            resource = QTextDocument::loadResource(type, name);
-        if (!resource.isNull())
-            return resource;
-        // A picture must not come back empty: Qt would then read the name as a file itself.
-        if (type == QTextDocument::ImageResource)
-            return blank_picture();
-        if (type == QTextDocument::StyleSheetResource)
-            return QString();
-        return QVariant();
-    }
-
-private:
-    static QByteArray blank_picture() {
-        static const QByteArray png = [] {
-            QImage image(1, 1, QImage::Format_ARGB32);
-            image.fill(Qt::transparent);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            return bytes;
-        }();
-        return png;
-    }
-};
 
 // Fits the rows of the blog table to their contents, at most once per turn of the event loop.
 class RowFitter : public QObject {
@@ -170,7 +132,8 @@ void BlogTab::populate_blog() {
         auto* layout_blog_title = new QHBoxLayout();
         group_blog->setLayout(layout_blog);
 
-        auto* label_title = new QLabel(row.title);
+        // The title is rich text from the web: shown without loading anything it names.
+        auto* label_title = new QLabel(sealed_label_text(row.title));
         label_title->setProperty("style", QStringLiteral("blog_entry_title"));
         auto* label_date = new QLabel(row.date);
         label_date->setProperty("style", QStringLiteral("blog_date"));

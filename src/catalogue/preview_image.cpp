@@ -3,13 +3,17 @@
 #include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPointer>
 #include <QUrl>
 #include <QUuid>
+#include <algorithm>
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include "core/constants.h"
@@ -19,6 +23,7 @@
 #include "core/platform.h"
 #include "core/state.h"
 #include "core/tool_records.h"
+#include "core/web_limits.h"
 
 namespace toklo {
 
@@ -38,7 +43,46 @@ void log_unavailable(const QString& name, const std::exception& error) {
                           .arg(printable(name), printable(QString::fromUtf8(error.what()))));
 }
 
-// The picture file of the disk cache, fetched once when it is missing. The fetch goes to a
+PreviewBatch* active_batch = nullptr;
+
+// Whether a failed fetch ran into a time limit: its own, the support module's (whose time-out
+// errors say "timed out"), or one that took as long as the preview limit anyway.
+bool is_time_out(const std::exception& error, qint64 elapsed_ms) {
+    if (const auto* own = dynamic_cast<const Error*>(&error); own && own->kind() == ErrorKind::Timeout)
+        return true;
+    if (QString::fromUtf8(error.what()).contains(QLatin1String("timed out"), Qt::CaseInsensitive))
+        return true;
+    return elapsed_ms >= web_limits().preview_ms;
+}
+
+// The picture of `name` from the web host, or nothing (logged) when it cannot be had, is not a
+// picture, or its batch has given up after a time-out.
+std::optional<QByteArray> fetched_picture(const QString& name) {
+    PreviewBatch* batch = active_batch;
+    if (batch && batch->timed_out) {
+        if (!batch->skip_logged) {
+            batch->skip_logged = true;
+            helper().write_log(QStringLiteral(
+                "preview pictures of the remaining tools not fetched: a preview fetch of this list timed out"));
+        }
+        return std::nullopt;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        QByteArray bytes = fetch_preview(preview_address(name));
+        if (QImage::fromData(bytes).isNull())
+            fail(ErrorKind::Value, QStringLiteral("the answer of %1 is not a picture").arg(preview_address(name)));
+        return bytes;
+    } catch (const std::exception& error) {
+        if (batch && is_time_out(error, clock.elapsed()))
+            batch->timed_out = true;
+        log_unavailable(name, error);
+        return std::nullopt;
+    }
+}
+
+// The picture file of the disk cache, fetched once when it is missing. The picture goes to a
 // temporary name in the cache directory that is renamed into place only when it is complete, so
 // a broken transfer never leaves a picture file behind. Nothing when the picture cannot be had.
 std::optional<QString> cached_picture(const QString& name) {
@@ -47,12 +91,16 @@ std::optional<QString> cached_picture(const QString& name) {
     if (QFileInfo(file).isFile())
         return file;
 
+    const std::optional<QByteArray> bytes = fetched_picture(name);
+    if (!bytes)
+        return std::nullopt;
     const QString partial = QDir(cache_dir).filePath(
         QStringLiteral(".%1_preview.png.%2.part").arg(name, QUuid::createUuid().toString(QUuid::Id128)));
     try {
-        helper().retrieve(partial, preview_address(name));
-        if (!QFileInfo(partial).isFile())
-            fail(ErrorKind::OS, QStringLiteral("the fetched picture was not stored as %1").arg(partial));
+        QFile out(partial);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(*bytes) != bytes->size() || !out.flush())
+            fail(ErrorKind::OS, QStringLiteral("cannot write the picture to %1: %2").arg(partial, out.errorString()));
+        out.close();
         if (!QFile::rename(partial, file)) {
             QFile::remove(partial);
             // Another process may have put the same picture in place meanwhile.
@@ -74,18 +122,76 @@ QByteArray remembered_picture(const QString& name) {
     const auto known = memory.constFind(name);
     if (known != memory.constEnd() && !known->isEmpty())
         return *known;
-    QByteArray bytes;
-    try {
-        bytes = helper().urlopen(preview_address(name));
-    } catch (const std::exception& error) {
-        log_unavailable(name, error);
+    const std::optional<QByteArray> bytes = fetched_picture(name);
+    if (!bytes)
         return {};
-    }
-    memory.insert(name, bytes);
-    return bytes;
+    memory.insert(name, *bytes);
+    return *bytes;
 }
 
 }  // namespace
+
+PreviewBatch::PreviewBatch() : outer_(active_batch) { active_batch = this; }
+
+PreviewBatch::~PreviewBatch() { active_batch = outer_; }
+
+QByteArray fetch_preview(const QString& url) {
+    const WebLimits& limits = web_limits();
+    QElapsedTimer clock;
+    clock.start();
+    auto check_time = [&] {
+        if (clock.elapsed() >= limits.preview_ms)
+            fail(ErrorKind::Timeout, QStringLiteral("the picture at %1 did not arrive within the %2 s limit")
+                                         .arg(url)
+                                         .arg(limits.preview_ms / 1000));
+    };
+    auto too_large = [&] {
+        fail(ErrorKind::Connection,
+             QStringLiteral("the picture at %1 is larger than the %2 limit").arg(url, size_text(limits.preview_bytes)));
+    };
+
+    const std::unique_ptr<HttpResponse> response = helper().urlopen_response(url);
+    if (!response)
+        fail(ErrorKind::Connection, QStringLiteral("the picture at %1 cannot be opened").arg(url));
+    std::optional<qint64> declared;
+    for (const auto& field : response->headers()) {
+        bool ok = false;
+        const qint64 length = field.second.trimmed().toLongLong(&ok);
+        if (field.first.compare(QLatin1String("Content-Length"), Qt::CaseInsensitive) == 0 && ok && length >= 0)
+            declared = length;
+    }
+    if (declared && *declared > limits.preview_bytes)
+        too_large();
+    check_time();
+
+    // The support module's read blocks until it has all it was asked for, so the pieces follow
+    // the rate seen: at first one byte, then what arrives in about 100 ms, growing at most
+    // fourfold a piece. A trickling server is then asked for little at a time and the time limit
+    // is checked often; a fast one is read in large pieces. Never more than one byte past the
+    // size limit is asked for.
+    constexpr qint64 largest_piece = 256 * 1024;
+    QByteArray bytes;
+    qint64 piece = 1;
+    for (;;) {
+        const qint64 wanted = std::min(piece, limits.preview_bytes - bytes.size() + 1);
+        QElapsedTimer read_clock;
+        read_clock.start();
+        const QByteArray block = response->read(wanted);
+        const qint64 took_us = std::max<qint64>(1, read_clock.nsecsElapsed() / 1000);
+        if (block.isEmpty())
+            break;
+        if (bytes.size() + block.size() > limits.preview_bytes)
+            too_large();
+        bytes.append(block);
+        check_time();
+        const qint64 in_100_ms = block.size() * 100'000 / took_us;
+        piece = std::clamp<qint64>(in_100_ms, 1, std::min(largest_piece, 4 * wanted));
+    }
+    if (declared && bytes.size() != *declared)
+        fail(ErrorKind::Connection,
+             QStringLiteral("the picture at %1 ended after %2 of %3 bytes").arg(url).arg(bytes.size()).arg(*declared));
+    return bytes;
+}
 
 bool is_safe_tool_name(const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))

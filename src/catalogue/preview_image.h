@@ -28,6 +28,30 @@ private:
     Published published_{this};
 };
 
+// While one lives, the previews built are one batch (a fill of the catalogue table): once a
+// fetch of the batch has failed by time-out, the batch's remaining previews stay empty without a
+// fetch, which the log says once. Batches nest; the innermost counts.
+class PreviewBatch {
+public:
+    PreviewBatch();
+    ~PreviewBatch();
+    PreviewBatch(const PreviewBatch&) = delete;
+    PreviewBatch& operator=(const PreviewBatch&) = delete;
+
+    bool timed_out = false;
+    bool skip_logged = false;
+
+private:
+    PreviewBatch* outer_;
+};
+
+// The preview picture at `url`, fetched through the support module: at most the preview size
+// limit (a larger picture fails before more than the limit is held), within the preview time
+// limit (checked between the pieces read), and complete when the answer names its length.
+// Throws Error of kind Connection (too large, cut short) or Timeout, or what the support module
+// throws.
+QByteArray fetch_preview(const QString& url);
+
 // Whether a tool name from the web service may name a file or a part of an address: one path
 // component, not "." or "..", without separators, NUL or control characters.
 bool is_safe_tool_name(const QString& name);

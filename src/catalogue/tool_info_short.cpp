@@ -4,6 +4,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "core/sealed_text.h"
+
 namespace toklo {
 
 ToolInfoShort::ToolInfoShort(const QString& name_, const QString& bulletpoints_)
@@ -13,9 +15,11 @@ ToolInfoShort::ToolInfoShort(const QString& name_, const QString& bulletpoints_)
 }
 
 void ToolInfoShort::build_ui() {
-    // The name is the maker's own text and may carry markup; it is shown as the label's rich text.
-    label_name = new QLabel(QStringLiteral("<font color=#2e88a6><b>%1</b></font>").arg(name));
+    // The name and the bullet points are the maker's own texts and may carry markup; they are
+    // shown as rich text that loads nothing from outside itself.
+    label_name = new QLabel(sealed_label_text(QStringLiteral("<font color=#2e88a6><b>%1</b></font>").arg(name)));
     info = new QTextEdit();
+    info->setDocument(new SealedDocument(info));
     info->setReadOnly(true);
     info->setText(bulletpoints);
     layout_main = new QVBoxLayout();

@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/guard.h"
 #include "core/helpers.h"
+#include "core/sealed_text.h"
 #include "core/tool_records.h"
 #include "install/tool_download_status.h"
 
@@ -49,6 +50,8 @@ void ToolInformationDetail::create_widgets() {
     video = toklo::video().create_player(this);
 
     info = new QTextEdit();
+    // The description is rich text from the web: it loads nothing from outside itself.
+    info->setDocument(new SealedDocument(info));
     info->setReadOnly(true);
     info->setObjectName(QStringLiteral("tool_info"));
     info->setAlignment(Qt::AlignTop);

@@ -84,6 +84,9 @@ const QStringList& ToolTable::records() const {
 
 void ToolTable::populate_tool_table() {
     const QString search = toklo_panel ? panel_->search_text().toLower() : QString();
+    // One fill waits for at most one preview time-out: after it, the remaining rows' previews
+    // stay empty.
+    PreviewBatch previews;
     // A copy to walk (it shares the data): the shared list is only reversed once the fill is done.
     const QStringList walk = records();
     clear();

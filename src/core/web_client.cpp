@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <QElapsedTimer>
 #include <QUrl>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -11,6 +13,8 @@
 #include "core/constants.h"
 #include "core/errors.h"
 #include "core/platform.h"
+#include "core/proxy_text.h"
+#include "core/web_limits.h"
 
 namespace toklo {
 
@@ -54,19 +58,7 @@ QByteArray form_body(const Request& data) {
 
 namespace {
 
-// Limits that keep a request from blocking Nuke for long.
-constexpr long CONNECT_TIMEOUT_S = 10;
-constexpr long STALL_TIME_S = 30;  // a transfer below 1 byte/s for this long fails
-constexpr long MAX_REDIRECTS = 10;
-
-ErrorKind kind_of(CURLcode code) {
-    switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: return ErrorKind::Timeout;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT: return ErrorKind::OS;
-    default: return ErrorKind::Connection;
-    }
-}
+constexpr int MAX_REDIRECTS = 10;
 
 // libcurl's global set-up, done at the first request (never when the module is loaded).
 void initialise_curl() {
@@ -78,29 +70,98 @@ void initialise_curl() {
              QStringLiteral("the HTTP client cannot start: %1").arg(QString::fromUtf8(curl_easy_strerror(result))));
 }
 
+// The answer body of one exchange, never more than `limit` bytes of it.
+struct Collected {
+    QByteArray bytes;
+    qint64 limit = 0;
+    bool too_large = false;
+};
+
 size_t collect(char* data, size_t size, size_t count, void* target) {
-    static_cast<QByteArray*>(target)->append(data, static_cast<int>(size * count));
-    return size * count;
+    auto* collected = static_cast<Collected*>(target);
+    const size_t length = size * count;
+    if (collected->bytes.size() + static_cast<qint64>(length) > collected->limit) {
+        collected->too_large = true;
+        return 0;  // ends the transfer with CURLE_WRITE_ERROR
+    }
+    collected->bytes.append(data, static_cast<int>(length));
+    return length;
 }
+
+bool is_redirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// One exchange: the request to one address and its answer.
+struct Hop {
+    long status = 0;
+    QByteArray answer;
+    QString location;  // where a redirect points, resolved against the address
+};
 
 class CurlTransport final : public Transport {
 public:
     QByteArray post(const QString& url, const QByteArray& body, const ProxyChoice& proxy) override {
         initialise_curl();
+        // What a failure's text may name of the proxy: its password never.
+        const QStringList secrets = proxy.from_environment ? environment_proxy_passwords()
+                                                           : QStringList{split_proxy_address(proxy.address).password};
+        QElapsedTimer clock;
+        clock.start();
 
-        // One handle per request: no connection, cookie or cache outlives it.
+        // The form goes to the first address and, on a redirect that keeps the form (307, 308),
+        // again only to that address's host; 301, 302 and 303 go on without it.
+        const QString origin_host = QUrl(url).host().toLower();
+        QString address = url;
+        bool posting = true;
+        for (int redirects = 0;; ++redirects) {
+            const Hop hop = exchange(address, posting ? &body : nullptr, proxy, secrets, clock);
+            if (is_redirect(hop.status) && !hop.location.isEmpty()) {
+                if (redirects == MAX_REDIRECTS)
+                    fail(ErrorKind::Connection,
+                         QStringLiteral("request to %1 failed: more than %2 redirects").arg(url).arg(MAX_REDIRECTS));
+                const bool repost = posting && (hop.status == 307 || hop.status == 308);
+                const QString refusal = redirect_refusal(address, hop.location, repost, origin_host);
+                if (!refusal.isEmpty())
+                    fail(ErrorKind::Connection,
+                         QStringLiteral("request to %1 failed: redirect to %2 refused: %3").arg(url, hop.location, refusal));
+                posting = repost;
+                address = hop.location;
+                continue;
+            }
+            if (hop.status >= 400)
+                fail(ErrorKind::HttpStatus, QStringLiteral("request to %1 failed: HTTP status %2").arg(url).arg(hop.status));
+            return hop.answer;
+        }
+    }
+
+private:
+    // One request to `address` (a POST of `body`, or a GET without one), within what is left of
+    // the request's time.
+    static Hop exchange(const QString& address, const QByteArray* body, const ProxyChoice& proxy,
+                        const QStringList& secrets, const QElapsedTimer& clock) {
+        const WebLimits& limits = web_limits();
+        const qint64 left_ms = limits.request_ms - clock.elapsed();
+        if (left_ms <= 0)
+            fail(ErrorKind::Timeout, QStringLiteral("request to %1 failed: no complete answer within the %2 s limit")
+                                         .arg(address)
+                                         .arg(limits.request_ms / 1000));
+
+        // One handle per exchange: no connection, cookie or cache outlives it.
         std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
         if (!handle)
-            fail(ErrorKind::Connection, QStringLiteral("request to %1 failed: the HTTP client cannot start").arg(url));
+            fail(ErrorKind::Connection, QStringLiteral("request to %1 failed: the HTTP client cannot start").arg(address));
         CURL* h = handle.get();
 
         curl_slist* raw_headers = nullptr;
-        raw_headers = curl_slist_append(raw_headers, "Content-type: application/x-www-form-urlencoded");
+        if (body)
+            raw_headers = curl_slist_append(raw_headers, "Content-type: application/x-www-form-urlencoded");
         raw_headers = curl_slist_append(raw_headers, "Expect:");  // send the body without waiting
         std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(raw_headers, curl_slist_free_all);
 
-        const QByteArray address = url.toUtf8();
-        QByteArray answer;
+        const QByteArray target = address.toUtf8();
+        Collected answer;
+        answer.limit = limits.answer_bytes;
         char error[CURL_ERROR_SIZE] = {0};
         // Every option must take: a libcurl that ignored, say, the protocol limits or the
         // certificate checks would make the request unsafe.
@@ -108,27 +169,34 @@ public:
             const CURLcode code = curl_easy_setopt(h, option, value);
             if (code != CURLE_OK)
                 fail(ErrorKind::Connection, QStringLiteral("request to %1 failed: the HTTP client refused option %2: %3")
-                                                .arg(url)
+                                                .arg(address)
                                                 .arg(static_cast<int>(option))
                                                 .arg(QString::fromUtf8(curl_easy_strerror(code))));
         };
 
-        set(CURLOPT_URL, address.constData());
+        set(CURLOPT_URL, target.constData());
         set(CURLOPT_ERRORBUFFER, error);
         set(CURLOPT_NOSIGNAL, 1L);
         set(CURLOPT_PROTOCOLS_STR, "http,https");
-        set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        set(CURLOPT_FOLLOWLOCATION, 1L);
-        set(CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-        set(CURLOPT_POST, 1L);
-        set(CURLOPT_POSTFIELDS, body.constData());
-        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        // Redirects are followed by post(), which decides where the form may go.
+        set(CURLOPT_FOLLOWLOCATION, 0L);
+        if (body) {
+            set(CURLOPT_POST, 1L);
+            set(CURLOPT_POSTFIELDS, body->constData());
+            set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        } else {
+            set(CURLOPT_HTTPGET, 1L);
+        }
         set(CURLOPT_HTTPHEADER, headers.get());
         set(CURLOPT_WRITEFUNCTION, &collect);
         set(CURLOPT_WRITEDATA, &answer);
-        set(CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_S);
+        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.answer_bytes));
+
+        // Time: connecting, a stalled transfer, and the whole request.
+        set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(limits.connect_ms, left_ms)));
         set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-        set(CURLOPT_LOW_SPEED_TIME, STALL_TIME_S);
+        set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<qint64>(1, limits.stall_ms / 1000)));
+        set(CURLOPT_TIMEOUT_MS, static_cast<long>(left_ms));
 
         // Certificates are always verified, against the process default: the client's own store,
         // or the file and folder that SSL_CERT_FILE and SSL_CERT_DIR name.
@@ -148,22 +216,56 @@ public:
         }
 
         // Without a choice of ours libcurl follows the environment (http_proxy, https_proxy, ...);
-        // an empty address turns every proxy off, the environment's included.
-        const QByteArray proxy_address = proxy.address.toUtf8();
-        if (!proxy.from_environment)
+        // an empty address turns every proxy off, the environment's included. The credentials go
+        // apart from the address (percent-decoded, as in an address), so that a password may hold
+        // any character and never appears in the client's messages.
+        const ProxyAddress proxy_parts = split_proxy_address(proxy.address);
+        const QByteArray proxy_address = proxy_parts.address.toUtf8();
+        const QByteArray proxy_user = QByteArray::fromPercentEncoding(proxy_parts.user.toUtf8());
+        const QByteArray proxy_password = QByteArray::fromPercentEncoding(proxy_parts.password.toUtf8());
+        if (!proxy.from_environment) {
             set(CURLOPT_PROXY, proxy_address.constData());
+            if (proxy_parts.has_user)
+                set(CURLOPT_PROXYUSERNAME, proxy_user.constData());
+            if (proxy_parts.has_password)
+                set(CURLOPT_PROXYPASSWORD, proxy_password.constData());
+        }
 
         CURLcode result = CURLE_OK;
         run_blocking([&] { result = curl_easy_perform(h); });
+        if (answer.too_large || result == CURLE_FILESIZE_EXCEEDED)
+            fail(ErrorKind::Connection, QStringLiteral("request to %1 failed: the answer is larger than the %2 limit")
+                                            .arg(address, size_text(limits.answer_bytes)));
         if (result != CURLE_OK) {
-            const QString cause = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(result));
-            fail(kind_of(result), QStringLiteral("request to %1 failed: %2").arg(url, cause));
+            QString cause = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(result));
+            cause = mask_proxy_text(cause, secrets);
+            // The whole request's limit, rather than a stall or a slow connect, ended it when the
+            // exchange used up all the time it was given.
+            curl_off_t took_us = 0;
+            curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &took_us);
+            if (result == CURLE_OPERATION_TIMEDOUT && took_us >= (left_ms - 5) * 1000)
+                cause = QStringLiteral("no complete answer within the %1 s limit (%2)")
+                            .arg(limits.request_ms / 1000)
+                            .arg(cause);
+            fail(kind_of(result), QStringLiteral("request to %1 failed: %2").arg(address, cause));
         }
-        long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-        if (status >= 400)
-            fail(ErrorKind::HttpStatus, QStringLiteral("request to %1 failed: HTTP status %2").arg(url).arg(status));
-        return answer;
+
+        Hop hop;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &hop.status);
+        char* location = nullptr;
+        if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+            hop.location = QString::fromUtf8(location);
+        hop.answer = std::move(answer.bytes);
+        return hop;
+    }
+
+    static ErrorKind kind_of(CURLcode code) {
+        switch (code) {
+        case CURLE_OPERATION_TIMEDOUT: return ErrorKind::Timeout;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT: return ErrorKind::OS;
+        default: return ErrorKind::Connection;
+        }
     }
 };
 
@@ -217,6 +319,20 @@ DisplayHook set_display_hook(DisplayHook hook) {
     DisplayHook previous = std::move(display_hook());
     display_hook() = std::move(hook);
     return previous;
+}
+
+QString redirect_refusal(const QString& from, const QString& to, bool repost, const QString& origin_host) {
+    const QUrl source(from);
+    const QUrl target(to);
+    const QString old_scheme = source.scheme().toLower();
+    const QString new_scheme = target.scheme().toLower();
+    if (!target.isValid() || (new_scheme != QLatin1String("http") && new_scheme != QLatin1String("https")))
+        return QStringLiteral("only http and https addresses are followed");
+    if (old_scheme == QLatin1String("https") && new_scheme != QLatin1String("https"))
+        return QStringLiteral("an https request is never continued over plain http");
+    if (repost && target.host().toLower() != origin_host)
+        return QStringLiteral("the form is never sent again to another host");
+    return QString();
 }
 
 // ---- requests ----------------------------------------------------------------------------------

@@ -34,10 +34,18 @@ class Transport {
 public:
     virtual ~Transport() = default;
     // POSTs `body` as a form to `url` and returns the whole answer body. Throws Error of kind
-    // Connection (refused, name look-up, TLS or certificate, broken transfer), Timeout, HttpStatus
-    // (status 400 or above) or OS (an address the client cannot use).
+    // Connection (refused, name look-up, TLS or certificate, broken transfer, an answer over the
+    // size limit, a redirect refused), Timeout (connecting, a stalled transfer or the whole
+    // request over its limit, web_limits.h), HttpStatus (status 400 or above) or OS (an address
+    // the client cannot use).
     virtual QByteArray post(const QString& url, const QByteArray& body, const ProxyChoice& proxy) = 0;
 };
+
+// Whether a redirect from `from` to `to` may be followed, and if not, why: only to http or https,
+// never from https down to http, and a redirect that sends the form again (`repost`: 307 or 308
+// while the form is still being sent) only to `origin_host`, the host the form was first sent
+// to. Empty when it may be followed.
+QString redirect_refusal(const QString& from, const QString& to, bool repost, const QString& origin_host);
 
 // The transport in force: libcurl, unless a test has put another in place.
 Transport& transport();

@@ -20,6 +20,7 @@
 #include "core/guard.h"
 #include "core/helpers.h"
 #include "core/platform.h"
+#include "core/proxy_text.h"
 #include "core/settings_keys.h"
 #include "core/window_frame.h"
 #include "settings/settings_tab.h"
@@ -49,13 +50,8 @@ bool valid_proxy_port(const QString& text) {
 }
 
 QString mask_proxy_credentials(const QString& text) {
-    // An optional scheme, a user name, ":" and the password up to the last "@" before the host
-    // (a password may itself hold "@" or ":"); the host part ends at "/" or a blank.
-    static const QRegularExpression credentials(
-        QStringLiteral("((?:[A-Za-z][A-Za-z0-9+.\\-]*://)?[^\\s/@:,]*):[^\\s/]*@"));
-    QString masked = text;
-    masked.replace(credentials, QStringLiteral("\\1:****@"));
-    return masked;
+    // The password runs to the address's last "@", whatever it holds ("/", blanks, "@", ":").
+    return mask_proxy_text(text, {split_proxy_address(text).password});
 }
 
 void empty_cache_folder(const QString& path) {
@@ -124,7 +120,21 @@ void SettingsTab::test_proxy_connection() {
     bool connected = false;
     // The check waits on the network: the host's interpreter goes on meanwhile.
     run_blocking([&] { connected = helper().check_web_connection(); });
-    const QString proxy = mask_proxy_credentials(helper().get_proxy_human_readable());
+    // Masked with every password the settings hold, so that none shows, whatever it holds.
+    QStringList passwords;
+    try {
+        const SettingsMap stored = helper().load_settings();
+        for (const char* key : {"http_proxy", "https_proxy"})
+            passwords << split_proxy_address(stored.value(QLatin1String(key))).password;
+        const QMap<QString, QString> proxies = helper().get_proxy();
+        for (const QString& address : proxies)
+            passwords << split_proxy_address(address).password;
+    } catch (const std::exception&) {
+        // What could be gathered is masked; every "user:password@" part is masked anyway.
+    }
+    const QString proxy = mask_proxy_text(helper().get_proxy_human_readable(), passwords);
+    if (!connected)
+        write_log_quietly(QStringLiteral("proxy test: no connection to the web service using proxy %1").arg(proxy));
     const QString text =
         connected ? QStringLiteral("Connected using proxy %1").arg(proxy)
                   : QStringLiteral("An error occurred using proxy\n%1.\nConnection not successful. Please choose a "

@@ -13,8 +13,8 @@ bool valid_proxy_address(const QString& text);
 // A proxy port as the Close button accepts it: empty, or digits alone (the whole text).
 bool valid_proxy_port(const QString& text);
 
-// The proxy text with every password of a "user:password@host" part replaced by "****", so that
-// it can be shown or logged.
+// A stored proxy address ("[scheme://][user[:password]@]host[:port]") with its password replaced
+// by "****", whatever characters the password holds, so that it can be shown or logged.
 QString mask_proxy_credentials(const QString& text);
 
 // Removes the preview cache folder with everything in it and creates it again, empty. A path that

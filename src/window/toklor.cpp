@@ -46,18 +46,34 @@ Toklor::Toklor(const QString& show_tab)
     shared.icons = helper().load_icons();
     blog_tab.blog_entries = QVariantList();
 
-    if (shared.online)
-        set_db_tool_data(get_tools_data());
-    else
+    // A failed catalogue or version request ends the build, the error reaching the caller; its
+    // cause goes to the log as well.
+    const auto log_failure = [](const QString& what, const std::exception& e) {
+        write_log_quietly(QStringLiteral("%1 could not be loaded: %2").arg(what, QString::fromUtf8(e.what())));
+    };
+    if (shared.online) {
+        try {
+            set_db_tool_data(get_tools_data());
+        } catch (const std::exception& e) {
+            log_failure(QStringLiteral("the tool catalogue"), e);
+            throw;
+        }
+    } else {
         set_db_tool_data(std::nullopt);
+    }
 
     catalogue_tab.search = QString();
     catalogue_tab.set_search(QString());
 
     if (shared.online) {
-        shared.version_answer = request_to_db({{QStringLiteral("a"), QStringLiteral("load_all_tool_versions")}});
-        shared.versions_list =
-            value_at(*shared.version_answer, QStringLiteral("versions_all_tools")).split(QLatin1Char('/'));
+        try {
+            shared.version_answer = request_to_db({{QStringLiteral("a"), QStringLiteral("load_all_tool_versions")}});
+            shared.versions_list =
+                value_at(*shared.version_answer, QStringLiteral("versions_all_tools")).split(QLatin1Char('/'));
+        } catch (const std::exception& e) {
+            log_failure(QStringLiteral("the version list"), e);
+            throw;
+        }
     } else {
         shared.versions_list = QStringList();
     }

@@ -31,6 +31,7 @@ ROUTE_PATH = "/route.php"
 LEGACY_PATH = "/action_.php"
 TEXT = "text/html; charset=UTF-8"
 MAX_BODY = 64 * 1024 * 1024
+OVERSIZE_DEFAULT = 40 * 1024 * 1024
 _PREVIEW = re.compile(r"/tools/([^/]+)/preview\.png")
 _ARCHIVE = re.compile(r"/tools/([^/]+)/downloads/([^/]+)")
 _DEFAULT_PORT = {"http": 80, "https": 443}
@@ -45,12 +46,15 @@ class Fault(enum.Enum):
     TRUNCATE = "truncate"  # announce the whole length, send half of the body, close
     BAD_UTF8 = "bad_utf8"  # put bytes into the body that are not valid UTF-8
     REFUSE = "refuse"      # read the request, close the connection without a word
+    OVERSIZE = "oversize"  # send the body padded to ``size`` bytes, without a Content-Length
 
 
 @dataclass
 class Script:
     """A scripted answer. ``action``, ``path``, ``scheme`` and ``method`` select the
-    requests it applies to (None: any); the newest matching script wins."""
+    requests it applies to (None: any); the newest matching script wins. ``interval``
+    (seconds between the bytes of a trickle) and ``size`` (bytes of an oversized body)
+    tune their faults; ``location`` makes the answer a redirect there."""
     action: str = None
     path: str = None
     scheme: str = None
@@ -59,6 +63,9 @@ class Script:
     status: int = 200
     fault: Fault = None
     content_type: str = None
+    interval: float = None
+    size: int = None
+    location: str = None
 
     def matches(self, action, path, scheme, method):
         return all(want is None or want == got for want, got in (
@@ -312,6 +319,7 @@ class WebService(LoopbackServer):
         self.route_protocol = route_protocol
         self.route_uri = route_uri
         self.trickle_interval = trickle_interval
+        self._endpoints = {action_path, LEGACY_PATH}
         self.journal = Journal()
         self.handshake_errors = Journal()  # the errors of failed TLS handshakes
         self.downloads = {}
@@ -373,6 +381,13 @@ class WebService(LoopbackServer):
         uri = self.route_uri or "//%s%s" % (self.host_for(protocol), self.action_path)
         return "@protocol:%s\n@uri:%s\n" % (protocol, uri)
 
+    def add_endpoint(self, path):
+        """Answer actions at ``path`` too, as at the action endpoint; scripts can single it
+        out with ``path``, so that tests running side by side fault apart. Returns its URL."""
+        with self._lock:
+            self._endpoints.add(path)
+        return self.url(path)
+
     def write_ca(self, path):
         """Write the CA certificate (PEM) to ``path``; returns ``path``."""
         if self.ca is None:
@@ -383,15 +398,20 @@ class WebService(LoopbackServer):
     # --- scripting ----------------------------------------------------------
 
     def script(self, action=None, *, path=None, scheme=None, method=None, body=None, status=200, fault=None,
-               content_type=None):
+               content_type=None, interval=None, size=None, location=None):
         """Script the answer to matching requests: a fixed ``body`` (bytes or text),
-        a ``status`` (an error status without a body gets a short error page), or a
-        ``fault``. Without ``body`` the usual answer is sent (with the fault applied)."""
+        a ``status`` (an error status without a body gets a short error page), a
+        ``fault``, or a redirect to ``location`` (with ``status``, 307 when it is 200).
+        Without ``body`` the usual answer is sent (with the fault applied). ``interval``
+        overrides ``trickle_interval`` for this script; ``size`` is the length of an
+        OVERSIZE body (default 40 MiB)."""
         if isinstance(body, str):
             body = body.encode("utf-8")
         if fault is not None and not isinstance(fault, Fault):
             fault = Fault(fault)
-        entry = Script(action, path, scheme, method, body, status, fault, content_type)
+        if location is not None and status == 200:
+            status = 307
+        entry = Script(action, path, scheme, method, body, status, fault, content_type, interval, size, location)
         with self._lock:
             self._scripts.append(entry)
         return entry
@@ -473,6 +493,13 @@ class WebService(LoopbackServer):
             return
         if fault is Fault.REFUSE:
             return
+        if script is not None and script.location is not None:
+            handler.send_response(script.status)
+            handler.send_header("Location", script.location)
+            handler.send_header("Content-Length", "0")
+            handler.send_header("Connection", "close")
+            handler.end_headers()
+            return
         if script is not None and script.body is not None:
             status, content_type, answer = script.status, script.content_type or TEXT, script.body
         elif script is not None and script.status != 200:
@@ -484,25 +511,36 @@ class WebService(LoopbackServer):
         if fault is Fault.BAD_UTF8:
             middle = len(answer) // 2
             answer = answer[:middle] + b"\xff\xfe\xc3\x28" + answer[middle:]
-        self._send(handler, status, content_type, answer, fault)
+        self._send(handler, status, content_type, answer, fault, script)
 
-    def _send(self, handler, status, content_type, body, fault=None):
+    def _send(self, handler, status, content_type, body, fault=None, script=None):
         length = len(body)
         if fault is Fault.TRUNCATE:
             body = body[:length // 2]
             length = length if length >= 2 else length + 16
         handler.send_response(status)
         handler.send_header("Content-Type", content_type)
-        handler.send_header("Content-Length", str(length))
+        if fault is not Fault.OVERSIZE:
+            handler.send_header("Content-Length", str(length))
         handler.send_header("Connection", "close")
         handler.end_headers()
         if handler.command == "HEAD":
             return
         if fault is Fault.TRICKLE:
+            interval = script.interval if script is not None and script.interval is not None \
+                else self.trickle_interval
             for i in range(len(body)):
-                if i and self._stopping.wait(self.trickle_interval):
+                if i and self._stopping.wait(interval):
                     return
                 handler.wfile.write(body[i:i + 1])
+        elif fault is Fault.OVERSIZE:
+            # The body, then filler lines, made piece by piece: never held whole.
+            left = (script.size if script is not None and script.size is not None else OVERSIZE_DEFAULT) - len(body)
+            handler.wfile.write(body)
+            filler = b"#" * 65535 + b"\n"
+            while left > 0 and not self._stopping.is_set():
+                handler.wfile.write(filler[:left])
+                left -= len(filler)
         else:
             handler.wfile.write(body)
 
@@ -510,7 +548,9 @@ class WebService(LoopbackServer):
 
     def _default_answer(self, method, path, action, pairs, error):
         """(status, content type, body) of an unscripted request."""
-        if path in (ROUTE_PATH, self.action_path, LEGACY_PATH):
+        with self._lock:
+            endpoint = path in self._endpoints
+        if path == ROUTE_PATH or endpoint:
             if method != "POST":
                 return 405, TEXT, _error_page(405, "send a form POST")
             if pairs is None:

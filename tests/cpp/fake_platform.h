@@ -106,7 +106,7 @@ public:
     QMap<QString, QString> get_proxy() override { return proxies; }
     QString get_proxy_human_readable() override { return proxies.value("http"); }
     void proxy_set_environment_variables() override {}
-    QStringList fetched;  // every url asked of urlopen and retrieve, in order
+    QStringList fetched;  // every url asked of urlopen, urlopen_response and retrieve, in order
     QByteArray urlopen(const QString& url) override {
         fetched << url;
         auto it = downloads.find(url);
@@ -115,6 +115,7 @@ public:
         return it->second.first;
     }
     std::unique_ptr<HttpResponse> urlopen_response(const QString& url) override {
+        fetched << url;
         auto it = downloads.find(url);
         if (it == downloads.end())
             fail(ErrorKind::Connection, "cannot open " + url);

@@ -6,11 +6,16 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTextEdit>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include "catalogue/preview_image.h"
 #include "catalogue_fixture.h"
 #include "core/constants.h"
 #include "catalogue/tool_information_detail.h"
+#include "core/errors.h"
+#include "core/web_limits.h"
 
 namespace toklo {
 namespace {
@@ -109,26 +114,121 @@ TEST_F(PreviewImageTest, AMissingPictureShowsAnEmptyLabelAndIsLogged) {
     EXPECT_EQ(fake.helper.fetched.size(), 2);
 }
 
-// A support module whose transfer breaks after half of the picture was written.
-class BrokenTransferHelper : public testing::FakeHelper {
+// A support module whose responses are made by a function of the address.
+class ResponseHelper : public testing::FakeHelper {
 public:
-    QString retrieve(const QString& path, const QString&) override {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write("\x89PNG half");
-        fail(ErrorKind::Connection, "the transfer broke");
+    std::function<std::unique_ptr<HttpResponse>(const QString& url)> respond;
+    std::unique_ptr<HttpResponse> urlopen_response(const QString& url) override {
+        fetched << url;
+        return respond(url);
     }
 };
 
-TEST_F(PreviewImageTest, ABrokenTransferLeavesNoPictureFile) {
-    BrokenTransferHelper broken;
-    broken.cache_dir = fake.helper.cache_dir;
-    platform().helper = &broken;
-    PreviewImage image("@tool_name:Keyvane", true);
-    EXPECT_TRUE(shown(image).isNull());
-    EXPECT_TRUE(cache_entries().isEmpty());
-    ASSERT_EQ(broken.log_lines().size(), 1);
-    EXPECT_TRUE(broken.log_lines()[0].endsWith("the transfer broke"));
+// A body of `size` bytes made as it is read (without Content-Length unless `declared`), that
+// counts what it handed out and can break after `break_after` bytes.
+class MadeResponse : public HttpResponse {
+public:
+    MadeResponse(qint64 size, std::optional<qint64> declared, qint64* handed, qint64 break_after = -1)
+        : left_(size), declared_(declared), handed_(handed), break_after_(break_after) {}
+    QByteArray read(qint64 maxBytes) override {
+        if (break_after_ >= 0 && *handed_ >= break_after_)
+            fail(ErrorKind::Connection, "the transfer broke");
+        const qint64 n = std::min(maxBytes, left_);
+        left_ -= n;
+        *handed_ += n;
+        return QByteArray(static_cast<int>(n), 'x');
+    }
+    HeaderList headers() override {
+        return declared_ ? HeaderList{{"content-length", QString::number(*declared_)}} : HeaderList{};
+    }
+
+private:
+    qint64 left_;
+    std::optional<qint64> declared_;
+    qint64* handed_;
+    qint64 break_after_;
+};
+
+class RefusedPreview : public PreviewImageTest {
+protected:
+    ResponseHelper helper;
+    qint64 handed = 0;
+
+    void SetUp() override {
+        PreviewImageTest::SetUp();
+        helper.cache_dir = fake.helper.cache_dir;
+        platform().helper = &helper;
+    }
+    // Builds the preview from disk and from memory; each stays empty, stores nothing and logs
+    // one line that holds `cause`.
+    void expect_refused(const char* cause) {
+        for (bool disk : {true, false}) {
+            SCOPED_TRACE(disk);
+            helper.log.clear();
+            PreviewImage image("@tool_name:Keyvane", disk);
+            EXPECT_TRUE(shown(image).isNull());
+            ASSERT_EQ(helper.log_lines().size(), 1);
+            EXPECT_TRUE(helper.log_lines()[0].startsWith("preview picture of 'Keyvane' not available: "));
+            EXPECT_TRUE(helper.log_lines()[0].contains(cause)) << helper.log_lines()[0];
+            EXPECT_TRUE(cache_entries().isEmpty());
+            EXPECT_FALSE(state().PREVIEW_IMAGE_DATA.contains("Keyvane"));
+        }
+    }
+};
+
+TEST_F(RefusedPreview, APictureOverTheSizeLimitIsNeverHeldWhole) {
+    const qint64 limit = web_limits().preview_bytes;
+    helper.respond = [&](const QString&) { return std::make_unique<MadeResponse>(limit * 4, std::nullopt, &handed); };
+    expect_refused("larger than the 16 MB limit");
+    EXPECT_LE(handed, 2 * (limit + 1));  // each of the two fetches stopped one byte past the limit
+
+    handed = 0;  // a length announced over the limit: nothing is read at all
+    helper.respond = [&](const QString&) { return std::make_unique<MadeResponse>(limit + 1, limit + 1, &handed); };
+    expect_refused("larger than the 16 MB limit");
+    EXPECT_EQ(handed, 0);
+}
+
+TEST_F(RefusedPreview, AShortBrokenOrNonPictureAnswerLeavesNothing) {
+    helper.respond = [&](const QString&) { return std::make_unique<MadeResponse>(500, 1000, &handed); };
+    expect_refused("ended after 500 of 1000 bytes");
+    helper.respond = [&](const QString&) { return std::make_unique<MadeResponse>(5000, std::nullopt, &handed, 100); };
+    expect_refused("the transfer broke");
+    helper.respond = [&](const QString&) { return std::make_unique<MadeResponse>(300, 300, &handed); };
+    expect_refused("is not a picture");
+}
+
+TEST_F(PreviewImageTest, AfterATimeOutTheBatchFetchesNoMore) {
+    ResponseHelper helper;
+    helper.cache_dir = fake.helper.cache_dir;
+    platform().helper = &helper;
+    ErrorKind failure = ErrorKind::Timeout;
+    helper.respond = [&](const QString& url) -> std::unique_ptr<HttpResponse> { fail(failure, "stalled: " + url); };
+    QFile cached(cache_file("Cached"));
+    ASSERT_TRUE(cached.open(QIODevice::WriteOnly));
+    cached.write(picture);
+    cached.close();
+
+    {
+        PreviewBatch batch;
+        for (const char* name : {"A", "B", "Cached", "C"}) {
+            PreviewImage image(QStringLiteral("@tool_name:%1").arg(name), true);
+            EXPECT_EQ(shown(image).isNull(), QLatin1String(name) != QLatin1String("Cached")) << name;
+        }
+    }
+    EXPECT_EQ(helper.fetched, QStringList{preview_address("A")});  // a cached picture needs no fetch
+    EXPECT_EQ(helper.log_lines().size(), 2);
+    EXPECT_TRUE(helper.log_lines()[1].startsWith("preview pictures of the remaining tools not fetched"));
+
+    // Another failure, or a time-out outside a batch, does not stop the fetches.
+    helper.fetched.clear();
+    failure = ErrorKind::Connection;
+    {
+        PreviewBatch batch;
+        PreviewImage a("@tool_name:A", false), b("@tool_name:B", false);
+    }
+    failure = ErrorKind::Timeout;
+    PreviewImage c("@tool_name:C", false), d("@tool_name:D", false);
+    EXPECT_EQ(helper.fetched.size(), 4);
 }
 
 TEST_F(PreviewImageTest, AnUnsafeNameIsNeitherFetchedNorWritten) {

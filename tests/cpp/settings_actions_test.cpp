@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/errors.h"
+#include "core/proxy_text.h"
 #include "fake_platform.h"
 #include "settings/settings_actions.h"
 #include "window/toklor.h"
@@ -46,17 +47,58 @@ TEST(ProxyFields, PortIsEmptyOrDigitsAlone) {
     EXPECT_FALSE(valid_proxy_port(QStringLiteral("\u0668\u0660")));
 }
 
-TEST(ProxyText, PasswordsAreMasked) {
+TEST(ProxyText, PasswordsAreMaskedWhateverTheyHold) {
     const std::pair<const char*, const char*> cases[] = {
         {"http://10.0.0.1:3128", "http://10.0.0.1:3128"},
         {"none (direct connection)", "none (direct connection)"},
         {"http://ann:secret@10.0.0.1:3128", "http://ann:****@10.0.0.1:3128"},
         {"ann:se:c@ret@10.0.0.1:3128", "ann:****@10.0.0.1:3128"},
         {"http://ann@10.0.0.1:3128", "http://ann@10.0.0.1:3128"},
-        {"http: http://a:b@h:1, https: https://c:d@k:2/x@y", "http: http://a:****@h:1, https: https://c:****@k:2/x@y"},
+        {"http://ann:pa/ss wo@rd@10.0.0.1:3128", "http://ann:****@10.0.0.1:3128"},
+        {"http://ann:/lead@10.0.0.1", "http://ann:****@10.0.0.1"},
+        {"http://ann:p%2Fw@10.0.0.1", "http://ann:****@10.0.0.1"},
+        {"http://ann:a@b, https: c:d@10.0.0.1", "http://ann:****@10.0.0.1"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(mask_proxy_credentials(QString::fromUtf8(in)).toStdString(), out) << in;
+
+    // Texts that name several addresses, or an address among other words.
+    const std::pair<const char*, const char*> texts[] = {
+        {"http: http://a:b/c@h:1, https: https://c:d e@k:2", "http: http://a:****@h:1, https: https://c:****@k:2"},
+        {"failed: Unsupported proxy syntax in 'http://ann:x/y z@10.0.0.1:3128': bad",
+         "failed: Unsupported proxy syntax in 'http://ann:****@10.0.0.1:3128': bad"},
+        {"request to https://h:443/a.php failed: no proxy", "request to https://h:443/a.php failed: no proxy"},
+    };
+    for (const auto& [in, out] : texts)
+        EXPECT_EQ(mask_proxy_text(QString::fromUtf8(in)).toStdString(), out) << in;
+
+    // Known passwords go wherever they stand, as written and percent-decoded.
+    EXPECT_EQ(mask_proxy_text("proxy 10.0.0.1 refused ann with , https: x and p/w", {"p%2Fw", ", https: x"}),
+              "proxy 10.0.0.1 refused ann with **** and ****");
+}
+
+TEST(ProxyText, AnAddressSplitsAtItsLastAt) {
+    struct Case {
+        const char* text;
+        const char* address;
+        const char* user;
+        const char* password;
+        bool has_password;
+    };
+    const Case cases[] = {
+        {"http://10.0.0.1:3128", "http://10.0.0.1:3128", "", "", false},
+        {"http://ann@10.0.0.1:3128", "http://10.0.0.1:3128", "ann", "", false},
+        {"http://ann:@10.0.0.1", "http://10.0.0.1", "ann", "", true},
+        {"http://ann:p/w d@x:y@10.0.0.1:3128", "http://10.0.0.1:3128", "ann", "p/w d@x:y", true},
+        {"ann:pw@10.0.0.1", "10.0.0.1", "ann", "pw", true},
+    };
+    for (const Case& c : cases) {
+        const ProxyAddress proxy = split_proxy_address(QString::fromUtf8(c.text));
+        EXPECT_EQ(proxy.address.toStdString(), c.address) << c.text;
+        EXPECT_EQ(proxy.user.toStdString(), c.user) << c.text;
+        EXPECT_EQ(proxy.password.toStdString(), c.password) << c.text;
+        EXPECT_EQ(proxy.has_password, c.has_password) << c.text;
+    }
 }
 
 class CacheFolder : public ::testing::Test {

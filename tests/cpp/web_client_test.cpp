@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/tool_records.h"
 #include "core/web_client.h"
+#include "core/web_limits.h"
 #include "fake_platform.h"
 #include "fake_transport.h"
 #include "expect_error.h"
@@ -185,6 +186,52 @@ TEST_F(RequestTest, ToolCatalogueIsFetchedAsText) {
     };
     EXPECT_EQ(get_tools_data(), (QStringList{"@tool_name:A@tool_public:1", "@tool_name:B"}));
     EXPECT_EQ(net.calls.last().body, "a=load_tools_data");
+}
+
+TEST(Redirects, HttpsStaysHttpsAndTheFormNeverGoesToAnotherHost) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool repost;
+        const char* refusal;  // a part of the reason, or "" when it is followed
+    };
+    const Case cases[] = {
+        {"https://h/a.php", "https://h/b.php", true, ""},
+        {"https://h/a.php", "https://h:8443/b.php", true, ""},
+        {"http://h/a.php", "https://H/a.php", true, ""},  // up to https, host names in any case
+        {"http://h/a.php", "http://h/b.php", true, ""},
+        {"https://h/a.php", "http://h/a.php", true, "never continued over plain http"},
+        {"https://h/a.php", "http://h/a.php", false, "never continued over plain http"},
+        {"https://h/a.php", "https://other/a.php", true, "never sent again to another host"},
+        {"https://h/a.php", "https://other/a.php", false, ""},  // 301, 302, 303: no form goes along
+        {"https://h/a.php", "ftp://h/a.php", false, "only http and https"},
+        {"https://h/a.php", "file:///etc/passwd", false, "only http and https"},
+    };
+    for (const Case& c : cases) {
+        const QString refusal = redirect_refusal(c.from, c.to, c.repost, QStringLiteral("h"));
+        if (*c.refusal == '\0')
+            EXPECT_TRUE(refusal.isEmpty()) << c.from << " -> " << c.to << ": " << refusal.toStdString();
+        else
+            EXPECT_TRUE(refusal.contains(QLatin1String(c.refusal))) << c.from << " -> " << c.to;
+    }
+}
+
+TEST(WebLimits, ShippedBoundsAndTheTestBuildsShorterOnes) {
+    // Connect 10 s, stall 30 s, a request 60 s in all, answers up to 32 MB, previews 30 s and 16 MB.
+    EXPECT_EQ(SHIPPED_WEB_LIMITS.connect_ms, 10'000);
+    EXPECT_EQ(SHIPPED_WEB_LIMITS.stall_ms, 30'000);
+    EXPECT_EQ(SHIPPED_WEB_LIMITS.request_ms, 60'000);
+    EXPECT_EQ(SHIPPED_WEB_LIMITS.answer_bytes, 32 * 1024 * 1024);
+    EXPECT_EQ(SHIPPED_WEB_LIMITS.preview_ms, 30'000);
+    EXPECT_EQ(SHIPPED_WEB_LIMITS.preview_bytes, 16 * 1024 * 1024);
+    EXPECT_EQ(size_text(SHIPPED_WEB_LIMITS.answer_bytes), "32 MB");
+    // A test build only shortens the times; the order of the limits stays.
+    for (const WebLimits* limits : {&SHIPPED_WEB_LIMITS, &SHORT_WEB_LIMITS}) {
+        EXPECT_LE(limits->stall_ms, limits->request_ms);
+        EXPECT_LE(limits->connect_ms, limits->request_ms);
+    }
+    EXPECT_EQ(SHORT_WEB_LIMITS.answer_bytes, SHIPPED_WEB_LIMITS.answer_bytes);
+    EXPECT_EQ(SHORT_WEB_LIMITS.preview_bytes, SHIPPED_WEB_LIMITS.preview_bytes);
 }
 
 }  // namespace

@@ -275,6 +275,21 @@ def test_a_stored_proxy_password_is_shown_masked_and_kept_by_a_save(toklo_l, mak
     assert saves[-5] == ("http_proxy", "10.0.0.2")
 
 
+@pytest.mark.parametrize("password", ["s3/cr et", "a@b, https: c:d"])
+def test_a_stored_proxy_password_never_shows_whatever_it_holds(toklo_l, make_tree, helper, password):
+    tree = make_tree(settings={"online": "False", "http_proxy": "http://ann:{}@10.0.0.1".format(password),
+                               "http_proxy_port": "3128"})
+    window = toklo_l.show("settings")
+    window.push_check_http_proxy.click()
+    (message,) = messages()
+    shown = [window.input_http_proxy.text(), message, log_text(tree)]
+    assert window.input_http_proxy.text() == "http://ann:****@10.0.0.1"
+    assert "proxy test: no connection to the web service using proxy" in shown[2]
+    for text in shown:
+        for part in password.split(" "):
+            assert part not in text, text
+
+
 # --- cache flush and log view --------------------------------------------------------------------
 
 def test_flush_empties_the_cache_folder_and_confirms_for_two_seconds(offline_window, offline_tree, qtbot):

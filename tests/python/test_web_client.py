@@ -1,10 +1,11 @@
 """The web service client as Python sees it, against the stand-in web service: route discovery,
 the endpoint switches, the form body, answers, proxies, failures and the usage statistics."""
+import base64
 import http.server
 import os
+import socket
 import sys
 import threading
-import time
 
 import pytest
 
@@ -218,12 +219,12 @@ def redirector():
 def test_redirects_are_followed_within_http_and_https_only(toklo_l, web, redirector, monkeypatch):
     address, target = redirector
     monkeypatch.setenv("MORVEK_ROUTE", address)
-    target[0] = ACTION_URL
+    target[0] = "https://127.0.0.1:{}/action.php".format(WEB_PORT)  # same host, up to https
     assert toklo_l.request_to_db([("a", "raise_downloads"), ("tool", "A")]) == {"downloads": "1"}
     target[0] = "ftp://127.0.0.1/action.php"
-    with pytest.raises(OSError) as failure:
+    with pytest.raises(ConnectionError) as failure:
         toklo_l.request_to_db([("a", "raise_downloads"), ("tool", "A")])
-    assert address in str(failure.value) and 'Protocol "ftp" not supported' in str(failure.value)
+    assert address in str(failure.value) and "only http and https addresses are followed" in str(failure.value)
 
 
 def test_an_untrusted_endpoint_fails_verification(toklo_l, web):
@@ -239,16 +240,6 @@ def test_request_data_must_be_pairs_of_text_or_numbers(toklo_l, web):
         with pytest.raises(TypeError):
             toklo_l.request_to_db(data)
     assert len(web.journal) == 0
-
-
-def test_a_hanging_server_ends_in_the_time_out(toklo_l, web):
-    web.script("load_all_tool_versions", fault=Fault.HANG)
-    start = time.monotonic()
-    with pytest.raises(TimeoutError) as failure:
-        toklo_l.request_to_db([("a", "load_all_tool_versions")])
-    took = time.monotonic() - start
-    assert 29 <= took < 45, took  # no progress for 30 s
-    assert ACTION_URL in str(failure.value)
 
 
 # --- proxies ----------------------------------------------------------------------------------
@@ -274,6 +265,35 @@ def test_the_proxy_setting_counts_for_each_request(toklo_l, web, helper, proxy, 
     monkeypatch.setenv("https_proxy", proxy.url)  # off: requests go as the environment says
     toklo_l.request_to_db([("a", "raise_downloads"), ("tool", "A")])
     assert len(proxy.journal) == 2
+
+
+def test_a_proxy_password_may_hold_any_character_and_never_shows(toklo_l, web, helper, proxy, monkeypatch):
+    password = "pa ss/w@rd:%41"  # percent-encoded forms are decoded, as in any address
+    helper.update_settings("http_proxy", "ann:{}@127.0.0.1".format(password))
+    helper.update_settings("http_proxy_port", str(proxy.port))
+    toklo_l.request_to_db([("a", "raise_downloads"), ("tool", "A")])
+    (tunnel,) = proxy.journal
+    credentials = dict((name.lower(), value) for name, value in tunnel.headers)["proxy-authorization"]
+    assert credentials == "Basic " + base64.b64encode(b"ann:pa ss/w@rd:A").decode("ascii")
+
+    # Failures name the proxy, never its password: one of the settings, one of the environment.
+    with closed_port() as sock:
+        helper.update_settings("http_proxy_port", str(sock.getsockname()[1]))
+        with pytest.raises(ConnectionError) as failure:
+            toklo_l.request_to_db([("a", "raise_downloads"), ("tool", "A")])
+    assert "pa ss" not in str(failure.value) and "w@rd" not in str(failure.value)
+    helper.update_settings("http_proxy", "")
+    monkeypatch.setenv("https_proxy", "http://ann:s3/cr et@127.0.0.1:1")
+    with pytest.raises(OSError) as failure:
+        toklo_l.request_to_db([("a", "raise_downloads"), ("tool", "A")])
+    assert "s3/cr" not in str(failure.value) and "cr et" not in str(failure.value), str(failure.value)
+
+
+def closed_port():
+    """A loopback port on which nothing listens (bound, never listening: connections are refused)."""
+    sock = socket.socket()
+    sock.bind(("127.0.0.1", 0))
+    return sock
 
 
 # --- tool records, answer map, version key ----------------------------------------------------

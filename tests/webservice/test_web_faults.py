@@ -72,3 +72,31 @@ def test_stop_ends_hanging_and_trickling_connections(make_service):
         while sock.recv(4096):
             pass
         sock.close()
+
+
+def test_trickle_interval_and_oversize_are_per_script(make_service):
+    web = make_service(trickle_interval=30)
+    web.script("send_log", fault=Fault.TRICKLE, interval=0.05)
+    started = time.monotonic()
+    assert exchange(web.url("/action.php"), [("a", "send_log")], timeout=2)[2] == b"@write_log:1\n"
+    assert time.monotonic() - started < 5  # the script's interval, not the service's
+
+    web.script("load_license_agreement", fault=Fault.OVERSIZE, size=3 * 65536 + 5)
+    status, headers, body = exchange(web.url("/action.php"), TERMS, timeout=5)
+    assert status == 200 and "Content-Length" not in headers
+    assert len(body) == 3 * 65536 + 5 and body.startswith(web.catalogue.terms.encode("utf-8")[:20])
+
+
+def test_redirects_and_added_endpoints(make_service):
+    web = make_service()
+    url = web.add_endpoint("/case/7/action.php")
+    assert url == web.url("/case/7/action.php")
+    assert exchange(url, [("a", "send_log")])[2] == b"@write_log:1\n"
+
+    web.script("send_log", path="/case/7/action.php", location="https://elsewhere.example/x.php")
+    web.script("send_statistics", status=308, location="/action.php")
+    status, headers, body = exchange(url, [("a", "send_log")])
+    assert (status, headers["Location"], body) == (307, "https://elsewhere.example/x.php", b"")
+    assert exchange(web.url("/action.php"), [("a", "send_log")])[0] == 200  # only the scripted path
+    status, headers, _ = exchange(url, [("a", "send_statistics")])
+    assert (status, headers["Location"]) == (308, "/action.php")

@@ -26,6 +26,7 @@ class VIDEO_PLAYER_WIDGET(QtWidgets.QWidget):
         self.setFixedHeight(360)
 
         self.label_title = QtWidgets.QLabel("")
+        self.label_title.setTextFormat(QtCore.Qt.PlainText)  # a tool name, never markup
         self.label_title.setAlignment(QtCore.Qt.AlignCenter)
         self.label_title.setStyleSheet(
             "QLabel { color: #e6e6e6; background: transparent; font-size: 20px; font-weight: bold; }")

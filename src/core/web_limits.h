@@ -1,0 +1,37 @@
+#pragma once
+// How long and how much one exchange with the web may cost: the bounds that keep a stalled,
+// trickling or flooding server from holding Nuke or filling its memory.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace toklo {
+
+struct WebLimits {
+    // An action request (the form POST to the web service), redirects included.
+    qint64 connect_ms;    // to connect and finish the TLS handshake
+    qint64 stall_ms;      // a transfer below 1 byte/s for this long fails
+    qint64 request_ms;    // the whole request, however fast its bytes come
+    qint64 answer_bytes;  // the answer body
+    // A preview picture, fetched through the support module.
+    qint64 preview_ms;     // the whole picture, checked between the pieces read
+    qint64 preview_bytes;  // the picture's body
+};
+
+// The limits of a build for artists.
+constexpr WebLimits SHIPPED_WEB_LIMITS{
+    10'000, 30'000, 60'000, qint64(32) * 1024 * 1024, 30'000, qint64(16) * 1024 * 1024,
+};
+
+// The limits of a test build (TOKLO_SHORT_TIME_LIMITS): the same sizes, time limits of seconds.
+constexpr WebLimits SHORT_WEB_LIMITS{
+    2'000, 2'000, 10'000, SHIPPED_WEB_LIMITS.answer_bytes, 3'000, SHIPPED_WEB_LIMITS.preview_bytes,
+};
+
+// The limits this build uses.
+const WebLimits& web_limits();
+
+// "32 MB": a size limit as the messages name it.
+QString size_text(qint64 bytes);
+
+}  // namespace toklo
