@@ -13,7 +13,8 @@ start_demo_web_service() {
   rm -f "$state/certs/ca.pem"  # a CA is made for each run
   "$PYTHON" -m standin.webservice --host localhost --port "$WEB_PORT" --cert-dir "$state/certs" >"$log" 2>&1 &
   web=$!
-  trap 'kill $web 2>/dev/null || true' EXIT
+  # Stopped, and waited for, when the script ends: a next run finds the port free.
+  trap 'kill $web 2>/dev/null && wait $web 2>/dev/null; true' EXIT
   local tries
   for tries in $(seq 100); do
     if grep -qx ready "$log"; then
