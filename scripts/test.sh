@@ -20,7 +20,8 @@ status=0
 run_ctest() {
   echo "== ctest --test-dir $1"
   ctest --test-dir "$1" --output-on-failure -j "$(nproc)" |
-    awk '!/^ +Start +[0-9]+: / && !(/ Passed +[0-9.]+ sec$/ && !/#[0-9]+: python\./)' || status=1
+    awk '!/^ +Start +[0-9]+: |^Internal ctest changing/ && !(/ Passed +[0-9.]+ sec$/ && !/#[0-9]+: python\./)' ||
+    status=1
 }
 run_ctest build
 run_ctest build-qt6

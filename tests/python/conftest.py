@@ -24,6 +24,10 @@ for folder in (MODULE_DIR, HOST_DIR, REPO):
         sys.path.insert(0, folder)
 
 from standin import product as standin_product  # noqa: E402
+import run_host  # noqa: E402
+
+# Qt's notes about what the offscreen platform cannot do stay out of the captured output.
+run_host.quiet_offscreen_notes()
 
 WEB_HOST = "localhost"
 WEB_PORT = int(os.environ.get("TOKLO_WEB_PORT", "47443"))  # as scripts/setup.sh built it
