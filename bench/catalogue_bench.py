@@ -3,8 +3,9 @@
     /usr/bin/python3 bench/catalogue_bench.py [--build-dir build] [--sizes 20 100 300] [--repeat 3]
 
 For each catalogue size it starts the stand-in web service (HTTPS, in a child process) with that
-many generated tools on the maker's web host of the build (localhost:47443, so it waits while
-another run holds that port), then times opening the main window with the preview cache on:
+many generated tools on the maker's web host of the build (localhost at TOKLO_WEB_PORT, default
+47443, as scripts/setup.sh builds it; it waits while another run holds that port), then times
+opening the main window with the preview cache on:
 
 * cold: an empty cache directory, every preview picture fetched from the service on loopback;
 * warm: every picture read back from the cache directory;
@@ -26,7 +27,7 @@ import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PYTHON = "/usr/bin/python3"
-HOST, PORT = "localhost", 47443
+HOST, PORT = "localhost", int(os.environ.get("TOKLO_WEB_PORT", "47443"))  # as scripts/setup.sh built it
 
 
 def port_free():

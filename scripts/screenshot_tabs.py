@@ -23,11 +23,12 @@ def main(argv=None):
     args = parser.parse_args(argv)
 
     os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+    sys.path[:0] = [HOST_DIR, REPO_DIR]
+    import run_host
+    run_host.quiet_offscreen_notes()
     from PySide2 import QtWidgets
     app = QtWidgets.QApplication.instance() or QtWidgets.QApplication([sys.argv[0]])
 
-    sys.path[:0] = [HOST_DIR, REPO_DIR]
-    import run_host
     tree = run_host.prepare_product(args.product)
     sys.path.insert(0, tree.python_dir)
     sys.path.insert(0, os.path.abspath(args.module_dir))

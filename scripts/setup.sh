@@ -3,10 +3,11 @@
 #
 #   scripts/setup.sh [--qt6]
 #
-# Installs the Debian packages that are missing (apt-get only), configures the build in build/
-# (Qt 5, the plug-in module, the C++ tests) with the maker's web hosts on loopback, where the
-# stand-in web service listens, and with the short network time limits of a test build, and builds
-# it. With --qt6 it also builds the core library and the C++ tests against Qt 6 in build-qt6/.
+# Installs the Debian packages that are missing (apt-get only, through sudo unless run as root),
+# configures the build in build/ (Qt 5, the plug-in module, the C++ tests, the benchmark) with the
+# maker's web hosts on localhost:$TOKLO_WEB_PORT (default 47443), where the stand-in web service
+# listens, and with the short network time limits of a test build, and builds it. With --qt6 it
+# also builds the core library and the C++ tests against Qt 6 in build-qt6/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,9 +34,14 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The demo and the tests run against the stand-in web service on loopback.
-# TOKLO_WEB_PORT moves them to another port (a second checkout testing beside this one).
+# The demo and the tests run against the stand-in web service on loopback, on the port given by
+# TOKLO_WEB_PORT (default 47443), which is built into the module: another port lets a second
+# checkout test beside this one. Export it in the shell for every later command.
 port=${TOKLO_WEB_PORT:-47443}
+if ! [[ $port =~ ^[0-9]{1,5}$ ]] || ((port < 1 || port > 65535)); then
+  echo "setup: TOKLO_WEB_PORT must be a port number (1-65535), not '$port'" >&2
+  exit 1
+fi
 LOOPBACK=(-DTOKLO_WEB_HOST=localhost:$port -DTOKLO_LEGACY_HOST=localhost:$port
           -DTOKLO_HOME_PAGE=http://localhost:$port)
 # Stalled and trickling servers are tested against limits of seconds, not of a minute.

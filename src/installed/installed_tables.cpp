@@ -52,10 +52,11 @@ QLabel* centred_label(const QString& text, Qt::TextFormat format = Qt::AutoText)
     return label;
 }
 
-// A logo at its own size; a path that names no readable picture leaves the cell blank.
+// A logo at its own size; no path, or one that names no readable picture, leaves the cell blank.
 QLabel* logo_label(const QString& path) {
     auto* label = new QLabel();
-    label->setPixmap(QPixmap::fromImage(QImage(path)));
+    if (!path.isEmpty())  // Qt would try to open the empty name and warn on every row
+        label->setPixmap(QPixmap::fromImage(QImage(path)));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }

@@ -1,17 +1,19 @@
 #!/usr/bin/python3
 """Start the tool manager the way the host application does.
 
-    /usr/bin/python3 standin/host/run_host.py --module-dir build [--product DIR]
+    /usr/bin/python3 standin/host/run_host.py --module-dir build/module [--product DIR]
         [--screenshot-dir DIR --quit-after SECONDS]
 
 Creates the Qt application (QT_QPA_PLATFORM=offscreen works too), makes the host's
 ``nuke`` module and the product's ``toklo`` package importable, imports the
-plug-in module ``toklo_l`` from --module-dir and calls its start-up entries
-``init()`` and ``load()``. With --screenshot-dir every visible top-level window is
-saved as a PNG after --quit-after seconds and the program quits; otherwise it runs
-until the last window is closed.
+plug-in module ``toklo_l`` from --module-dir (build/module after scripts/setup.sh)
+and calls its start-up entries ``init()`` and ``load()``. With --screenshot-dir
+every visible top-level window is saved as a PNG after --quit-after seconds and
+the program quits; otherwise it runs until the last window is closed. On the
+offscreen platform Qt's notes about what that platform cannot do are not printed.
 """
 import argparse
+import atexit
 import os
 import re
 import sys
@@ -24,6 +26,29 @@ REPO_DIR = os.path.dirname(STANDIN_DIR)
 
 # Installed tools of a new demo tree: tools of the sample catalogue, two of them behind its newest.
 DEMO_TOOLS = ("Keyvane_v1.1", "Camjolt_v1.9", "Edgeweave_v1.0")
+
+
+# What Qt says on the offscreen platform at every call that it cannot carry out (raise a window,
+# set its opacity ...), and on a machine without a session's runtime folder.
+OFFSCREEN_NOTES = ("This plugin does not support ", "QStandardPaths: XDG_RUNTIME_DIR not set")
+
+
+def quiet_offscreen_notes():
+    """On the offscreen platform, keep OFFSCREEN_NOTES out of the output; every other Qt message is
+    printed as Qt prints it. The filter is taken away at exit, before the application is torn down."""
+    if os.environ.get("QT_QPA_PLATFORM") != "offscreen":
+        return
+    from PySide2 import QtCore
+
+    def handler(_type, context, message):
+        if message.startswith(OFFSCREEN_NOTES):
+            return
+        category = context.category if isinstance(context.category, str) else None
+        prefix = category + ": " if category and category != "default" else ""
+        sys.stderr.write(prefix + message + "\n")
+
+    QtCore.qInstallMessageHandler(handler)
+    atexit.register(QtCore.qInstallMessageHandler, None)
 
 
 def parse_args(argv):
@@ -106,6 +131,7 @@ def main(argv=None):
     args = parse_args(sys.argv[1:] if argv is None else argv)
 
     from PySide2 import QtCore, QtWidgets
+    quiet_offscreen_notes()
     app = QtWidgets.QApplication.instance() or QtWidgets.QApplication([sys.argv[0]])
 
     sys.path.insert(0, HOST_DIR)

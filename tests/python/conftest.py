@@ -3,7 +3,8 @@
 The module is imported once per test process, on the offscreen platform, with the stand-in
 platform (standin/) in place of Nuke and the product. Each test gets a fresh product tree that
 the already imported stand-in package is pointed at, a clean environment, and the stand-in of
-the maker's web service listening where the build's web host setting says (localhost:47443).
+the maker's web service listening where the build's web host setting says: localhost at
+TOKLO_WEB_PORT (default 47443), as scripts/setup.sh builds it; ctest sets it from the build.
 """
 import os
 import subprocess
@@ -23,6 +24,10 @@ for folder in (MODULE_DIR, HOST_DIR, REPO):
         sys.path.insert(0, folder)
 
 from standin import product as standin_product  # noqa: E402
+import run_host  # noqa: E402
+
+# Qt's notes about what the offscreen platform cannot do stay out of the captured output.
+run_host.quiet_offscreen_notes()
 
 WEB_HOST = "localhost"
 WEB_PORT = int(os.environ.get("TOKLO_WEB_PORT", "47443"))  # as scripts/setup.sh built it
@@ -65,7 +70,14 @@ def toklo_l(session_tree, qapp, ca_file):
 @pytest.fixture(scope="session")
 def web_service(ca, ca_file):
     from standin.webservice import WebService
-    with WebService(WEB_HOST, WEB_PORT, mode="both", ca=ca) as service:
+    service = WebService(WEB_HOST, WEB_PORT, mode="both", ca=ca)
+    try:
+        service.start()
+    except OSError as error:
+        # Every test with the web service would fail alike: say it once and stop.
+        pytest.exit("cannot serve the stand-in web service on {}:{}, the port the module was built for "
+                    "(TOKLO_WEB_PORT): {}".format(WEB_HOST, WEB_PORT, error), returncode=1)
+    with service:
         yield service
 
 

@@ -3,6 +3,7 @@ the endpoint switches, the form body, answers, proxies, failures and the usage s
 import base64
 import http.server
 import os
+import random
 import socket
 import sys
 import threading
@@ -17,8 +18,9 @@ HTTPS_ROUTE = "https://{}:{}/route.php".format(WEB_HOST, WEB_PORT)
 HTTP_ROUTE = "http://{}:{}/route.php".format(WEB_HOST, WEB_PORT)
 LEGACY_URL = "http://{}:{}/action_.php".format(WEB_HOST, WEB_PORT)
 
-# A route answer cannot carry a port, so a discovered endpoint that is to answer listens on 443.
-ENDPOINT_HOST = "127.0.3.1"
+# A route answer cannot carry a port, so a discovered endpoint that is to answer listens on 443,
+# of a loopback address of its own, so that test runs side by side do not meet there.
+ENDPOINT_HOST = "127.{}.{}.{}".format(random.randint(1, 254), random.randint(0, 255), random.randint(1, 254))
 ENDPOINT_URL = "https://{}/action.php".format(ENDPOINT_HOST)
 
 

@@ -13,6 +13,10 @@ if HOST not in sys.path:
     sys.path.insert(0, HOST)
 
 from standin import product  # noqa: E402
+import run_host  # noqa: E402
+
+# Qt's notes about what the offscreen platform cannot do stay out of the captured output.
+run_host.quiet_offscreen_notes()
 
 ENVIRONMENT = ("MORVEK_NO_WEB", "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
                "no_proxy", "NO_PROXY", "SSL_CERT_FILE", "SSL_CERT_DIR")
