@@ -86,7 +86,7 @@ void UpdateNotification::build_ui() {
     const auto logo = icons.constFind(QStringLiteral("icon_morvek_logo"));
     if (logo == icons.constEnd())
         fail(ErrorKind::Key, QStringLiteral("icon_morvek_logo"));
-    label_pic->setPixmap(QPixmap::fromImage(QImage(logo.value())));
+    label_pic->setPixmap(QPixmap(logo.value()));
     label_pic->setAlignment(Qt::AlignTop);
 
     font_name = QFont();
