@@ -6,8 +6,7 @@
 # Installs the Debian packages that are missing (apt-get only, through sudo unless run as root),
 # configures the build in build/ (Qt 5, the plug-in module, the C++ tests, the benchmark) with the
 # maker's web hosts on localhost:$TOKLO_WEB_PORT (default 47443), where the stand-in web service
-# listens, and with the short network time limits of a test build, and builds it. With --qt6 it
-# also builds the core library and the C++ tests against Qt 6 in build-qt6/.
+# listens, and builds it. With --qt6 it also builds the core library and the C++ tests against Qt 6 in build-qt6/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,8 +43,6 @@ if ! [[ $port =~ ^[0-9]{1,5}$ ]] || ((port < 1 || port > 65535)); then
 fi
 LOOPBACK=(-DTOKLO_WEB_HOST=localhost:$port -DTOKLO_LEGACY_HOST=localhost:$port
           -DTOKLO_HOME_PAGE=http://localhost:$port)
-# Stalled and trickling servers are tested against limits of seconds, not of a minute.
-LOOPBACK+=(-DTOKLO_SHORT_TIME_LIMITS=ON)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LOOPBACK[@]}" >/dev/null
 ninja -C build

@@ -2,14 +2,18 @@
 
 #include <QString>
 
-#include "build_config.h"
-
 namespace toklo {
 
-const WebLimits& web_limits() {
-    static const WebLimits limits = TOKLO_SHORT_TIME_LIMITS ? SHORT_WEB_LIMITS : SHIPPED_WEB_LIMITS;
+namespace {
+WebLimits& current_limits() {
+    static WebLimits limits = SHIPPED_WEB_LIMITS;
     return limits;
 }
+}  // namespace
+
+const WebLimits& web_limits() { return current_limits(); }
+
+void use_web_limits(const WebLimits& limits) { current_limits() = limits; }
 
 QString size_text(qint64 bytes) {
     constexpr qint64 mb = 1024 * 1024;

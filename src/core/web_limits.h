@@ -23,13 +23,14 @@ constexpr WebLimits SHIPPED_WEB_LIMITS{
     10'000, 30'000, 60'000, qint64(32) * 1024 * 1024, 30'000, qint64(16) * 1024 * 1024,
 };
 
-// The limits of a test build (TOKLO_SHORT_TIME_LIMITS): the same sizes, time limits of seconds.
+// The limits of the test module (module-short-limits/): the same sizes, time limits of seconds.
 constexpr WebLimits SHORT_WEB_LIMITS{
     2'000, 2'000, 10'000, SHIPPED_WEB_LIMITS.answer_bytes, 3'000, SHIPPED_WEB_LIMITS.preview_bytes,
 };
 
-// The limits this build uses.
+// The limits in force: the shipped ones unless the host chose others when it started.
 const WebLimits& web_limits();
+void use_web_limits(const WebLimits& limits);
 
 // "32 MB": a size limit as the messages name it.
 QString size_text(qint64 bytes);

@@ -3,6 +3,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "core/web_limits.h"
 #include "python/binders.h"
 #include "python/exceptions.h"
 #include "python/interpreter.h"
@@ -17,6 +18,9 @@ namespace {
 void load(pybind11::module_& m) {
     py::bind_outside_modules();
     py::install_platform();
+#if TOKLO_SHORT_TIME_LIMITS
+    toklo::use_web_limits(toklo::SHORT_WEB_LIMITS);  // the test module (module-short-limits/)
+#endif
     py::install_exit_hook();
     py::install_object_observer();
     py::find_module_file();

@@ -4,8 +4,9 @@ cuts its answer short, floods it, sends text that is not UTF-8, shows an untrust
 or redirects elsewhere. Each case ends within its bound, with a clear error, a log record, and
 nothing written where it should not be.
 
-The time-out cases run in child processes (fault_child.py), all at once, against the short time
-limits of a test build (scripts/setup.sh sets TOKLO_SHORT_TIME_LIMITS); each child has a product
+The time-out cases run in child processes (fault_child.py), all at once, against the test twin of
+the module that the build puts in module-short-limits/, whose time limits are of seconds; each
+child has a product
 tree and an endpoint of its own on the stand-in web service, so that their faults stay apart. A
 child that does not end in time fails its case. The other cases run in this process.
 """
@@ -55,12 +56,8 @@ def files_under(folder):
                   for root, _, names in os.walk(folder) for name in names)
 
 
-def short_limits_build():
-    try:
-        with open(os.path.join(os.path.dirname(MODULE_DIR), "CMakeCache.txt"), encoding="utf-8") as handle:
-            return "TOKLO_SHORT_TIME_LIMITS:BOOL=ON" in handle.read()
-    except OSError:
-        return False
+# The module with the time limits of seconds, built beside the module under test.
+SHORT_LIMITS_MODULE_DIR = os.path.join(os.path.dirname(MODULE_DIR), "module-short-limits")
 
 
 # --- time-outs, in child processes -----------------------------------------------------------------
@@ -115,8 +112,8 @@ def hanging_proxy():
 @pytest.fixture(scope="module")
 def children(web_service, ca_file, hanging_proxy, tmp_path_factory):
     """Starts every time-out case and the rich-text case, each in a child process, all at once."""
-    if not short_limits_build():
-        pytest.fail("the module under test was not built with TOKLO_SHORT_TIME_LIMITS=ON (scripts/setup.sh does)")
+    if not os.path.isdir(SHORT_LIMITS_MODULE_DIR):
+        pytest.fail("no module with short time limits in " + SHORT_LIMITS_MODULE_DIR + " (a build with its tests makes it)")
     web_service.reset()
     started = {}
     specs = [(case_id(case), case) for case in TIME_OUT_CASES] + [("rich text", None)]
@@ -133,7 +130,8 @@ def children(web_service, ca_file, hanging_proxy, tmp_path_factory):
         env = tree.child_env()
         for variable in ENVIRONMENT:
             env.pop(variable, None)
-        env.update(PYTHONPATH=os.pathsep.join([MODULE_DIR, REPO, env["PYTHONPATH"]]), QT_QPA_PLATFORM="offscreen",
+        env.update(PYTHONPATH=os.pathsep.join([SHORT_LIMITS_MODULE_DIR, REPO, env["PYTHONPATH"]]),
+                   QT_QPA_PLATFORM="offscreen",
                    MORVEK_ROUTE=endpoint)
         process = subprocess.Popen(
             [sys.executable, "-X", "faulthandler", os.path.join(os.path.dirname(__file__), "fault_child.py"),
