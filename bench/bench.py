@@ -150,12 +150,7 @@ def bench_show(env, rounds):
     import toklo_l
     app = env.app
 
-    # The first opening fills the preview cache from the service (and sends the statistics).
-    window = toklo_l.show()
-    rows = window.tool_table.rowCount()
-    window.close()
-    del window
-    settle(app)
+    rows = env.first_rows
     cache_dir = toklo.helper.get_cache_dir()
     files = [os.path.join(cache_dir, name + "_preview.png") for name in env.shown_tools]
     missing = [f for f in files if not os.path.isfile(f)]
@@ -312,20 +307,19 @@ def bench_init(env, rounds):
     against_outside = Row("init() vs the outside calls it must make")
     against_bare = Row("init() vs a bare loop over the folders")
     for _ in range(rounds):
-        for row, run in ((against_outside, toklo_l.init), (against_outside, outside), (against_bare, bare)):
-            reset()
-            seconds = timed(run)
-            if run is toklo_l.init:
-                against_outside.a.append(seconds)
-                against_bare.a.append(seconds)
-            elif run is outside:
-                against_outside.b.append(seconds)
-            else:
-                against_bare.b.append(seconds)
+        reset()
+        seconds = timed(toklo_l.init)
+        against_outside.a.append(seconds)
+        against_bare.a.append(seconds)
+        reset()
+        against_outside.b.append(timed(outside))
+        reset()
+        against_bare.b.append(timed(bare))
     reset()
-    print_rows("init() with %d tool folders; baselines: the outside calls start-up requires (settings, tool list twice, "
-               "tools folder, pluginAddPath per folder, MAC address, log, proxy variables) made from Python; a bare "
-               "os.listdir + pluginAddPath loop" % INIT_FOLDERS, [against_outside, against_bare], "init()", "baseline")
+    print_rows("init() with %d tool folders; baselines: the outside calls start-up requires (settings, tool list "
+               "twice, tools folder, pluginAddPath per folder, MAC address, log, proxy variables) made from Python; "
+               "a bare os.listdir + pluginAddPath loop" % INIT_FOLDERS, [against_outside, against_bare], "init()",
+               "baseline")
     print("%-44s %9.3f / %.3f ms (min - min / median - median)" % (
         "init()'s own work: init() - outside calls", (min(against_outside.a) - min(against_outside.b)) * 1e3,
         (statistics.median(against_outside.a) - statistics.median(against_outside.b)) * 1e3))
@@ -369,8 +363,11 @@ def memory_child(cycles):
         cycle()
     gc.collect()
     print("warm", rss_kb())
-    for _ in range(cycles):
+    for done in range(cycles):
         cycle()
+        if done + 1 == cycles // 2:
+            gc.collect()
+            print("half", rss_kb())
     gc.collect()
     print("cycled", rss_kb())
     print("windows", len(app.topLevelWidgets()))
@@ -396,9 +393,9 @@ def bench_memory(env, cycles):
           % ("after closing it", mb["closed"], mb["closed"] - mb["start"]))
     print("%-44s %9.1f MB  (+%.1f MB; the old window lives while the new one is built)"
           % ("after %d open/close cycles" % WARM_CYCLES, mb["warm"], mb["warm"] - mb["start"]))
-    print("%-44s %9.1f MB  (%+.1f MB over %d cycles, %+.1f KB a cycle; %s top-level window(s) left)"
+    print("%-44s %9.1f MB  (%+.1f MB over %d cycles, %+.1f MB over their second half; %s top-level window left)"
           % ("after %d more cycles" % cycles, mb["cycled"], mb["cycled"] - mb["warm"], cycles,
-             (mb["cycled"] - mb["warm"]) * 1024.0 / cycles, values["windows"]))
+             mb["cycled"] - mb["half"], values["windows"]))
     print("%-44s %9.1f MB  (+%.1f MB)" % ("then, free heap returned (malloc_trim)", mb["trimmed"],
                                           mb["trimmed"] - mb["start"]))
 
@@ -476,6 +473,14 @@ def main():
               % (build, rounds, " (fewer than 21: indicative only)" if rounds < 21 else ""))
         print("   stand-in web service on %s in a child process; times per call; ratio = module / baseline of "
               "the minima and of the medians" % web_host)
+        if "show" in args.only or "memory" in args.only:
+            # The first opening fills the preview cache from the service (and sends the statistics).
+            import toklo_l
+            window = toklo_l.show()
+            env.first_rows = window.tool_table.rowCount()
+            window.close()
+            del window
+            settle(env.app)
         if "show" in args.only:
             bench_show(env, rounds)
         if "requests" in args.only:
