@@ -3,7 +3,7 @@
     /usr/bin/python3 bench/bench.py [--quick] [--rounds N] [--only show requests init memory]
                                     [--build-dir build]
 
-Needs the build of scripts/setup.sh (the module and build/bench/libtoklo_curl_baseline.so). It
+Needs the build of scripts/setup.sh (the module and build/bench/toklo_curl_baseline). It
 starts the stand-in web service in a child process on the build's web host (so it waits while a
 test run holds that port) and prints, per row, the module's time and its baseline's, each as the
 minimum and the median over the rounds, and their ratios. The two sides of a row run in turn within
@@ -12,10 +12,11 @@ every round (A, B, A, B ...), so load from elsewhere on the machine falls on bot
 * show(): opening the main window with 300 catalogue rows and a warm preview cache, against
   decoding the same 300 cached pictures from their files with Qt (QPixmap from the file name);
   Qt's picture cache is cleared before each side, so neither is served from it.
-* request_to_db: one request against libcurl alone making the same POST in this process
-  (build/bench/libtoklo_curl_baseline.so: the module's options, a new handle and connection per
-  request, as the module does), over plain HTTP and HTTPS, for a tiny answer, a catalogue of
-  about 131 KB and one of about 2 MB (pre-rendered by the service, so its own work is small).
+* request_to_db: one request against libcurl alone making the same POST (build/bench/
+  toklo_curl_baseline, started once, timing its own transfers: the module's options, a new handle
+  and connection per request, as the module does), the two taking turns request by request, over
+  plain HTTP and HTTPS, for a tiny answer, a catalogue of about 131 KB and one of about 2 MB
+  (pre-rendered by the service, so its own work is small).
 * init(): start-up with 1,000 tool folders, against the support module's and the host's calls
   that start-up must make, made directly from Python, and against a bare Python loop that adds
   each folder to the host's plug-in path.
@@ -204,24 +205,24 @@ def bench_show(env, rounds):
 # ---- request_to_db -----------------------------------------------------------------------------
 
 class Baseline:
-    def __init__(self, build):
-        library = ctypes.CDLL(os.path.join(build, "bench", "libtoklo_curl_baseline.so"))
-        self.post = library.toklo_baseline_post
-        self.post.restype = ctypes.c_int
-        self.post.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_long, ctypes.c_char_p,
-                              ctypes.POINTER(ctypes.c_double), ctypes.POINTER(ctypes.c_long), ctypes.c_char_p]
-        self.error = ctypes.create_string_buffer(256)
+    """libcurl alone (build/bench/toklo_curl_baseline), one long-lived process."""
 
-    def run(self, url, body, ca_file, count):
-        """Seconds per request (libcurl's own time) and the answer size, over `count` requests."""
-        seconds, size, total = ctypes.c_double(), ctypes.c_long(), 0.0
-        url, ca = url.encode(), ca_file.encode()
-        for _ in range(count):
-            code = self.post(url, body, len(body), ca, ctypes.byref(seconds), ctypes.byref(size), self.error)
-            if code:
-                raise SystemExit("baseline request to %s failed: %s" % (url, self.error.value.decode()))
-            total += seconds.value
-        return total / count, size.value
+    def __init__(self, build):
+        self.child = subprocess.Popen([os.path.join(build, "bench", "toklo_curl_baseline")], stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, text=True)
+
+    def run(self, url, body, ca_file):
+        """libcurl's own seconds for one request, and the size of the answer."""
+        self.child.stdin.write("%s\t%s\t%s\n" % (url, ca_file or "-", body))
+        self.child.stdin.flush()
+        answer = self.child.stdout.readline().split(None, 2)
+        if not answer or answer[0] != "ok":
+            raise SystemExit("baseline request to %s failed: %s" % (url, " ".join(answer[1:]) or "no answer"))
+        return float(answer[1]), int(answer[2])
+
+    def close(self):
+        self.child.stdin.close()
+        self.child.wait(10)
 
 
 def bench_requests(env, rounds):
@@ -234,30 +235,39 @@ def bench_requests(env, rounds):
     cases = [("tiny", "/action.php", tiny, True, 20)]
     cases += [(label, catalogue_path(label), catalogue, False, 8 if tools < 1000 else 2)
               for label, tools in CATALOGUES.items()]
-    rows, sizes = [], []
+    rows = []
     for scheme in ("http", "https"):
         for title, path, pairs, keywords, count in cases:
             url = "%s://%s%s" % (scheme, env.web_host, path)
-            body = urllib.parse.urlencode(pairs).encode("ascii")
+            body = urllib.parse.urlencode(pairs)
             os.environ["MORVEK_ROUTE"] = url
             answer = toklo_l.request_to_db(pairs, keywords_=keywords)
-            expected = len(answer.encode("utf-8")) if not keywords else baseline.run(url, body, env.ca_file, 1)[1]
-            if scheme == "http":
-                sizes.append("%s %d bytes" % (title, expected))
+            expected = len(answer.encode("utf-8")) if not keywords else baseline.run(url, body, env.ca_file)[1]
             row = Row("%s %s (%d B answer)" % (scheme, title, expected), goal=1.2)
+            # Within a round the two sides take turns request by request; a round gives each side's
+            # mean over its `count` requests.
             for _ in range(rounds):
-                row.a.append(timed(lambda: toklo_l.request_to_db(pairs, keywords_=keywords), count))
-                seconds, size = baseline.run(url, body, env.ca_file, count)
-                if size != expected:
-                    raise SystemExit("the baseline got %d bytes from %s, not %d" % (size, url, expected))
-                row.b.append(seconds)
+                gc.collect()
+                module = libcurl = 0.0
+                for _ in range(count):
+                    start = time.perf_counter()
+                    toklo_l.request_to_db(pairs, keywords_=keywords)
+                    module += time.perf_counter() - start
+                    seconds, size = baseline.run(url, body, env.ca_file)
+                    if size != expected:
+                        raise SystemExit("the baseline got %d bytes from %s, not %d" % (size, url, expected))
+                    libcurl += seconds
+                row.a.append(module / count)
+                row.b.append(libcurl / count)
             if not keywords and len(toklo_l.request_to_db(pairs, keywords_=False).encode("utf-8")) != expected:
                 raise SystemExit("the module's answer from %s changed size" % url)
             rows.append(row)
+    baseline.close()
     os.environ["MORVEK_ROUTE"] = "https://%s/action.php" % env.web_host
     print_rows("one request_to_db (tiny: send_statistics, 5 pairs, answer map; catalogues: load_tools_data as text); "
-               "baseline: libcurl in this process, same POST and options; both sides a new handle and connection "
-               "per request (the service closes every connection)", rows, "module", "libcurl")
+               "baseline: libcurl alone in a long-lived process of its own, same POST and options, its own time; "
+               "both sides a new handle and connection per request (the service closes every connection); the "
+               "sides take turns request by request", rows, "module", "libcurl")
 
 
 # ---- init() ------------------------------------------------------------------------------------

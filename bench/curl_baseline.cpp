@@ -1,12 +1,19 @@
 // The baseline of the request benchmark: libcurl alone making the same form POST as the module's
 // web client, with the same options and, like it, a new handle (and so a new connection) per
-// request. bench/bench.py loads it into its own process and calls it between the module's
-// requests, so neither side pays a process start.
+// request. bench/bench.py starts it once and hands it one request at a time between the module's
+// own, so that no process start is timed and its heap is libcurl's alone:
+//
+//   in:  <url> TAB <certificate file or "-"> TAB <form body> NEWLINE    (one request)
+//   out: ok <seconds> <answer bytes> NEWLINE  |  error <reason> NEWLINE
+//
+// The time runs from creating the handle to its cleanup, the whole answer read into memory.
 
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -16,21 +23,13 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
     return size * count;
 }
 
-}  // namespace
-
-extern "C" {
-
-// POSTs `body` (`body_size` bytes) to `url` as a form and reads the whole answer. `ca_file` (may be
-// empty) is the certificate file to verify against. On success returns 0 and sets `seconds` (the
-// time from creating the handle to its cleanup) and `answer_size`; otherwise returns libcurl's
-// error code, or -1 for an HTTP status of 400 or above, with the reason in `error`
-// (CURL_ERROR_SIZE bytes).
-int toklo_baseline_post(const char* url, const char* body, long body_size, const char* ca_file, double* seconds,
-                        long* answer_size, char* error) {
-    static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
+// POSTs `body` to `url` as a form and reads the whole answer. `ca_file` (may be empty) is the
+// certificate file to verify against. On success returns 0 and sets `seconds` and `answer_size`;
+// otherwise returns libcurl's error code, or -1 for an HTTP status of 400 or above, with the
+// reason in `error` (CURL_ERROR_SIZE bytes).
+int post(const char* url, const char* body, long body_size, const char* ca_file, double* seconds, long* answer_size,
+         char* error) {
     error[0] = '\0';
-    if (global != CURLE_OK)
-        return global;
 
     const auto start = std::chrono::steady_clock::now();
     CURL* h = curl_easy_init();
@@ -88,4 +87,36 @@ int toklo_baseline_post(const char* url, const char* body, long body_size, const
     return 0;
 }
 
-}  // extern "C"
+}  // namespace
+
+int main() {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        std::puts("error the HTTP client cannot start");
+        return 1;
+    }
+    std::string line;
+    char error[CURL_ERROR_SIZE];
+    while (std::getline(std::cin, line)) {
+        const size_t first = line.find('\t');
+        const size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
+        if (second == std::string::npos) {
+            std::printf("error a request line is <url> TAB <certificate file> TAB <body>\n");
+            std::fflush(stdout);
+            continue;
+        }
+        const std::string url = line.substr(0, first);
+        std::string ca_file = line.substr(first + 1, second - first - 1);
+        if (ca_file == "-")
+            ca_file.clear();
+        const std::string body = line.substr(second + 1);
+        double seconds = 0;
+        long size = 0;
+        if (post(url.c_str(), body.c_str(), static_cast<long>(body.size()), ca_file.c_str(), &seconds, &size, error))
+            std::printf("error %s\n", error);
+        else
+            std::printf("ok %.9f %ld\n", seconds, size);
+        std::fflush(stdout);
+    }
+    curl_global_cleanup();
+    return 0;
+}
