@@ -42,6 +42,34 @@ def test_update_keeps_exclusion_list_and_missing_file_is_created(tree, helper):
     assert os.path.isfile(tree.settings_xml)
 
 
+def test_settings_are_parsed_again_only_when_the_file_changed(helper, monkeypatch):
+    parses = []
+    parse = helper._parse_settings
+    monkeypatch.setattr(helper, "_parse_settings", lambda raw: parses.append(raw) or parse(raw))
+    for _ in range(3):
+        assert not helper.use_proxy()
+    assert len(parses) == 1
+
+    helper.update_settings("http_proxy", "10.0.0.1")
+    assert helper.get_proxy() == {"http": "http://10.0.0.1", "https": "http://10.0.0.1"}
+    assert len(parses) == 2
+
+    # Rewritten in place with the same size and the old time stamp: still seen.
+    path = helper.get_settings_xml()
+    before = os.stat(path)
+    with open(path, "rb") as handle:
+        data = handle.read().replace(b"10.0.0.1", b"10.0.0.2")
+    with open(path, "r+b") as handle:
+        handle.write(data)
+    os.utime(path, ns=(before.st_atime_ns, before.st_mtime_ns))
+    assert helper.get_proxy()["http"] == "http://10.0.0.2"
+
+    # Callers get their own copies.
+    helper.load_settings()["http_proxy"] = ""
+    helper.load_excludes().append("Tool_v1.0")
+    assert helper.use_proxy() and helper.load_excludes() == []
+
+
 def test_exclusion_list_and_tools_to_load(make_tree):
     tree = make_tree(tools=["Beta_v2.0", "Alpha_v1.10", "Alpha_v1.9--", "Gamma_v0.3"],
                      excludes=["Gamma_v0.3", "NotInstalled_v1.0"])

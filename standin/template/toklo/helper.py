@@ -15,6 +15,7 @@ import ssl
 import stat
 import tempfile
 import threading
+import time
 import urllib.error
 import urllib.parse
 import urllib.request
@@ -260,17 +261,53 @@ def _read_settings_tree():
     return path, ET.parse(path)
 
 
-def load_settings():
-    """All settings, name to text; the six always-present keys filled with their defaults."""
-    _, tree = _read_settings_tree()
+# The settings file parsed last: asked at every request, so it is parsed again only when the file
+# changed. A file whose time stamp is too recent to tell a later rewrite of the same size apart
+# (time stamps are coarse) is compared by its bytes until it is older.
+_SETTLED_NS = 2 * 10**9
+_settings_lock = threading.Lock()
+_settings_cache = {"key": None, "raw": None, "settled": False, "values": None, "excludes": None}
+
+
+def _parse_settings(raw):
+    root = ET.fromstring(raw)
     values = dict(DEFAULT_SETTINGS)
-    section = tree.getroot().find(SETTINGS_TAG)
+    section = root.find(SETTINGS_TAG)
     if section is not None:
         for element in section.findall(SETTING_TAG):
             name = element.get("name")
             if name:
                 values[name] = element.text or ""
-    return values
+    section = root.find(EXCLUDE_TAG)
+    excludes = [] if section is None else [
+        element.text for element in section.findall(EXCLUDE_ENTRY_TAG) if element.text]
+    return values, excludes
+
+
+def _settings_content():
+    """(settings map, exclusion list) of the settings file as it is now."""
+    path = get_settings_xml()
+    info = os.stat(path)
+    key = (path, info.st_dev, info.st_ino, info.st_size, info.st_mtime_ns, info.st_ctime_ns)
+    cache = _settings_cache
+    with _settings_lock:
+        if cache["key"] == key and cache["settled"]:
+            return cache["values"], cache["excludes"]
+    with open(path, "rb") as handle:
+        raw = handle.read()
+    with _settings_lock:
+        if cache["raw"] == raw:
+            values, excludes = cache["values"], cache["excludes"]
+        else:
+            values, excludes = _parse_settings(raw)
+        settled = time.time_ns() - max(info.st_mtime_ns, info.st_ctime_ns) > _SETTLED_NS
+        cache.update(key=key, raw=raw, settled=settled, values=values, excludes=excludes)
+        return values, excludes
+
+
+def load_settings():
+    """All settings, name to text; the six always-present keys filled with their defaults."""
+    return dict(_settings_content()[0])
 
 
 def update_settings(key, value):
@@ -299,11 +336,7 @@ def update_settings(key, value):
 
 def load_excludes():
     """The folder names listed under ``exclude`` (entries without text are skipped)."""
-    _, tree = _read_settings_tree()
-    section = tree.getroot().find(EXCLUDE_TAG)
-    if section is None:
-        return []
-    return [element.text for element in section.findall(EXCLUDE_ENTRY_TAG) if element.text]
+    return list(_settings_content()[1])
 
 
 # --------------------------------------------------------------------------
