@@ -14,9 +14,10 @@ every round (A, B, A, B ...), so load from elsewhere on the machine falls on bot
   Qt's picture cache is cleared before each side, so neither is served from it.
 * request_to_db: one request against libcurl alone making the same POST (build/bench/
   toklo_curl_baseline, started once, timing its own transfers: the module's options, a new handle
-  and connection per request, as the module does), the two taking turns request by request, over
-  plain HTTP and HTTPS, for a tiny answer, a catalogue of about 131 KB and one of about 2 MB
-  (pre-rendered by the service, so its own work is small).
+  and connection per request and the answer read into one buffer of its announced length, as the
+  module does), the two taking turns request by request, over plain HTTP and HTTPS, for a tiny
+  answer, a catalogue of about 131 KB and one of about 2 MB (pre-rendered by the service, so its
+  own work is small).
 * init(): start-up with 1,000 tool folders, against the support module's and the host's calls
   that start-up must make, made directly from Python, and against a bare Python loop that adds
   each folder to the host's plug-in path.
