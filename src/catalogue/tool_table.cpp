@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLayout>
 #include <algorithm>
+#include <utility>
 
 #include "catalogue/catalogue_panel.h"
 #include "catalogue/preview_image.h"
@@ -21,6 +23,8 @@ namespace toklo {
 const QString SHOW_NON_PUBLIC_MARKER = QStringLiteral("morvek_show_non_public.txt");
 
 namespace {
+
+constexpr int NAME_COLUMN_WIDTH = 340;
 
 const QStringList& no_records() {
     static const QStringList none;
@@ -92,11 +96,19 @@ void ToolTable::populate_tool_table() {
     clear();
     setRowCount(walk.size());
     int row = 0;
-    for (const QString& record : walk) {
-        if (!selects(search, record))
-            continue;
-        form_tool_element(row, record);
-        ++row;
+    {
+        // However the fill ends, the cells it built are laid out.
+        struct Filling {
+            ToolTable& table;
+            explicit Filling(ToolTable& t) : table(t) { table.filling_ = true; }
+            ~Filling() { table.release_waiting_layouts(); }
+        } filling(*this);
+        for (const QString& record : walk) {
+            if (!selects(search, record))
+                continue;
+            form_tool_element(row, record);
+            ++row;
+        }
     }
     setRowCount(row);
     if (tool_data())
@@ -110,11 +122,33 @@ void ToolTable::form_tool_element(int current_row, const QString& tool) {
                                    extract_tool_data(tool, QStringLiteral("tool_bulletpoints")));
     tool_info = cell;
     row_built = true;
+    if (filling_ && cell->layout()) {
+        // setCellWidget shows the cell, which works out its layout at once (laying out the rich
+        // text of the name) with the fonts the cell has before the window's style sheet changes
+        // them. The layout waits until the fill is done, so the cell is laid out when it is shown,
+        // with its final fonts; the size given (the cell's own) spares the sizing to its hint
+        // that showing a widget without a size does.
+        cell->layout()->setEnabled(false);
+        cell->resize(NAME_COLUMN_WIDTH, PREVIEW_IMAGE_DIMENSION[1] + 1);
+        waiting_layouts_.append(cell);
+    }
     setCellWidget(current_row, 0, picture);
     setCellWidget(current_row, 1, cell);
     setRowHeight(current_row, PREVIEW_IMAGE_DIMENSION[1] + 1);
     setColumnWidth(0, PREVIEW_IMAGE_DIMENSION[0]);
-    setColumnWidth(1, 340);
+    setColumnWidth(1, NAME_COLUMN_WIDTH);
+}
+
+void ToolTable::release_waiting_layouts() {
+    filling_ = false;
+    const QList<QPointer<QWidget>> cells = std::exchange(waiting_layouts_, {});
+    for (const QPointer<QWidget>& cell : cells) {
+        if (!cell || !cell->layout())
+            continue;
+        cell->layout()->setEnabled(true);
+        if (cell->isVisible())  // a refill of a window on screen: no show will come to do it
+            cell->layout()->activate();
+    }
 }
 
 void ToolTable::mouseDoubleClickEvent(QMouseEvent* /*event*/) {

@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QMouseEvent>
@@ -147,6 +148,38 @@ TEST_F(ToolTableTest, ShapeOfTheTableAndItsRows) {
     EXPECT_TRUE(cell->info->isReadOnly());
 }
 
+// Whether row's name cell is laid out: the name above the text view, within the cell, and the text
+// laid out.
+::testing::AssertionResult laid_out(const ToolTable& table, int row) {
+    auto* cell = qobject_cast<ToolInfoShort*>(table.cellWidget(row, 1));
+    if (!cell)
+        return ::testing::AssertionFailure() << "row " << row << " has no name cell";
+    if (!cell->layout()->isEnabled())
+        return ::testing::AssertionFailure() << "row " << row << ": the layout is left disabled";
+    const QRect name = cell->label_name->geometry(), info = cell->info->geometry();
+    if (name.top() < 0 || info.top() <= name.bottom() || !cell->rect().contains(info))
+        return ::testing::AssertionFailure() << "row " << row << ": name " << name.y() << "+" << name.height()
+                                             << ", text " << info.y() << "+" << info.height();
+    // The text is laid out to the width of the view it shows in.
+    if (cell->info->document()->pageSize().width() != cell->info->viewport()->width() ||
+        cell->info->document()->size().height() <= 0)
+        return ::testing::AssertionFailure() << "row " << row << ": the text is not laid out to its view";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(ToolTableTest, NameCellsAreLaidOutWhenShownAndWhenRefilledOnScreen) {
+    Toklor& w = owner(QStringList{"@tool_name:Keyvane@tool_bulletpoints:<b>fast</b>", "@tool_name:Plain"});
+    ToolTable table(&w);
+    table.resize(700, 400);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    for (int row : {0, 1})
+        EXPECT_TRUE(laid_out(table, row));
+    table.populate_tool_table();  // on screen: laid out before the fill returns
+    for (int row : {0, 1})
+        EXPECT_TRUE(laid_out(table, row));
+}
+
 // A support module whose maker root cannot be had.
 class NoRootHelper : public testing::FakeHelper {
 public:
@@ -159,8 +192,11 @@ TEST_F(ToolTableTest, AFailingRowEndsTheFillAndLeavesTheListAsItWas) {
     Toklor& w = owner(records, false);  // the window itself shows the maker root
     platform().helper = &broken;
     ToolTable table(&w);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
     EXPECT_THROW(table.populate_tool_table(), Error);
     EXPECT_EQ(names(table), (QStringList{"A", "<empty>", "<empty>"}));
+    EXPECT_TRUE(laid_out(table, 0));  // the rows placed so far stay whole
     EXPECT_EQ(list(), records);
 }
 
