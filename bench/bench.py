@@ -11,7 +11,12 @@ every round (A, B, A, B ...), so load from elsewhere on the machine falls on bot
 
 * show(): opening the main window with 300 catalogue rows and a warm preview cache, against
   decoding the same 300 cached pictures from their files with Qt (QPixmap from the file name);
-  Qt's picture cache is cleared before each side, so neither is served from it.
+  Qt's picture cache is cleared before each side, so neither is served from it. A third side in
+  the same rounds builds, with Qt alone from Python, the least that the catalogue's rows require
+  (per row the picture label with its picture, the name label's rich text, the read-only text view
+  with the bullet points, their layout and the two cells; then the product's style sheet on the
+  window and the window shown), without the rest of the window: a floor under show(), and so the
+  closest that show() can come to its goal.
 * request_to_db: one request against libcurl alone making the same POST (build/bench/
   toklo_curl_baseline, started once, timing its own transfers: the module's options, a new handle
   and connection per request and the answer read into one buffer of its announced length, as the
@@ -168,6 +173,8 @@ def bench_show(env, rounds):
 
     call = Row("show() call", goal=2.0)
     idle = Row("show() until idle (paint, old window deleted)")
+    floor = Row("the rows alone, with Qt (a floor under show())")
+    rows_data = floor_rows(toklo_l, files)
 
     def decode():
         """Seconds to decode the pictures; the pictures are let go after the timing."""
@@ -197,10 +204,75 @@ def bench_show(env, rounds):
         seconds = decode()
         call.b.append(seconds)
         idle.b.append(seconds)
+        floor.b.append(seconds)
+        floor.a.append(qt_floor(app, rows_data))
     print_rows("show(): %d catalogue rows (%d records in the answer), warm preview cache; baseline: "
                "QPixmap(file) of the same %d cached PNGs (%s, %.0f KB), QPixmapCache cleared before each side"
                % (rows, GENERATED_TOOLS, len(files), size_text, total / 1024.0),
-               [call, idle], "show()", "decode")
+               [call, idle, floor], "show()", "decode")
+    print("%-46s %5.2f / %-5.2f   (show() call / the rows alone, min / median)" % (
+        "show() call against the rows alone", min(call.a) / min(floor.a),
+        statistics.median(call.a) / statistics.median(floor.a)))
+
+
+def floor_rows(toklo_l, files):
+    """(picture file, name, bullet points) of the shown rows, as the catalogue answer holds them."""
+    by_name = {}
+    for record in toklo_l.get_tools_data():
+        by_name.setdefault(toklo_l.extract_tool_data(record, "tool_name"),
+                           toklo_l.extract_tool_data(record, "tool_bulletpoints"))
+    names = [os.path.basename(f)[:-len("_preview.png")] for f in files]
+    return [(f, n, by_name[n]) for f, n in zip(files, names)]
+
+
+def qt_floor(app, rows):
+    """Seconds for Qt alone to build and show the catalogue rows that show() must build, in their
+    order, with the least work known: each name cell laid out once, when shown (as show() does it)."""
+    from PySide2 import QtGui, QtWidgets
+    import toklo.helper
+    QtGui.QPixmapCache.clear()
+    gc.collect()
+    start = time.perf_counter()
+    window = QtWidgets.QWidget()
+    table = QtWidgets.QTableWidget()
+    table.setColumnCount(2)
+    table.setRowCount(len(rows))
+    cells = []
+    for row, (path, name, bullets) in enumerate(rows):
+        picture = QtWidgets.QLabel()
+        picture.setFixedSize(266, 150)
+        picture.setPixmap(QtGui.QPixmap(path))
+        label = QtWidgets.QLabel("<font color=#2e88a6><b>%s</b></font>" % name)
+        text = QtWidgets.QTextEdit()
+        text.setReadOnly(True)
+        text.setText(bullets)
+        cell = QtWidgets.QWidget()
+        box = QtWidgets.QVBoxLayout()
+        box.addWidget(label)
+        box.addWidget(text)
+        cell.setLayout(box)
+        box.setEnabled(False)
+        cell.resize(340, 151)
+        cells.append(cell)
+        table.setCellWidget(row, 0, picture)
+        table.setCellWidget(row, 1, cell)
+        table.setRowHeight(row, 151)
+    table.setColumnWidth(0, 266)
+    table.setColumnWidth(1, 340)
+    for cell in cells:
+        cell.layout().setEnabled(True)
+    layout = QtWidgets.QVBoxLayout()
+    layout.addWidget(table)
+    window.setLayout(layout)
+    window.setFixedSize(1400, 860)
+    toklo.helper.set_style_sheet(window)
+    window.show()
+    seconds = time.perf_counter() - start
+    window.close()
+    window.deleteLater()
+    del cells, table, window
+    settle(app)
+    return seconds
 
 
 # ---- request_to_db -----------------------------------------------------------------------------
