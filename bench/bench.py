@@ -299,6 +299,7 @@ class Baseline:
 
 
 def bench_requests(env, rounds):
+    import toklo.helper
     import toklo_l
     baseline = Baseline(env.build)
     tiny = [("a", "send_statistics"), ("macid", "02005e100001"), ("tool", "toklo"), ("os", "Linux"),
@@ -317,11 +318,15 @@ def bench_requests(env, rounds):
             answer = toklo_l.request_to_db(pairs, keywords_=keywords)
             expected = len(answer.encode("utf-8")) if not keywords else baseline.run(url, body, env.ca_file)[1]
             row = Row("%s %s (%d B answer)" % (scheme, title, expected), goal=1.2)
+            row.proxy = []
             # Within a round the two sides take turns request by request; a round gives each side's
-            # mean over its `count` requests.
+            # mean over its `count` requests. After each libcurl turn the support module's
+            # use_proxy(), which the module must ask at every request, is timed alone, where the
+            # module would ask it; another libcurl request (not timed) then comes before the
+            # module's next turn, so that the module never finds it warmed up.
             for _ in range(rounds):
                 gc.collect()
-                module = libcurl = 0.0
+                module = libcurl = proxy = 0.0
                 for _ in range(count):
                     start = time.perf_counter()
                     toklo_l.request_to_db(pairs, keywords_=keywords)
@@ -330,8 +335,13 @@ def bench_requests(env, rounds):
                     if size != expected:
                         raise SystemExit("the baseline got %d bytes from %s, not %d" % (size, url, expected))
                     libcurl += seconds
+                    start = time.perf_counter()
+                    toklo.helper.use_proxy()
+                    proxy += time.perf_counter() - start
+                    baseline.run(url, body, env.ca_file)
                 row.a.append(module / count)
                 row.b.append(libcurl / count)
+                row.proxy.append(proxy / count)
             if not keywords and len(toklo_l.request_to_db(pairs, keywords_=False).encode("utf-8")) != expected:
                 raise SystemExit("the module's answer from %s changed size" % url)
             rows.append(row)
@@ -341,6 +351,12 @@ def bench_requests(env, rounds):
                "baseline: libcurl alone in a long-lived process of its own, same POST and options, its own time; "
                "both sides a new handle and connection per request (the service closes every connection); the "
                "sides take turns request by request", rows, "module", "libcurl")
+    print("%-46s %20s %20s" % ("the outside call every request must make", "use_proxy()", "module - it"))
+    for row in rows:
+        print("%-46s %s %13s %5.2f / %-5.2f" % (row.title, pair(row.proxy), "",
+                                                (min(row.a) - min(row.proxy)) / min(row.b),
+                                                (statistics.median(row.a) - statistics.median(row.proxy))
+                                                / statistics.median(row.b)))
 
 
 # ---- init() ------------------------------------------------------------------------------------
