@@ -11,12 +11,13 @@ every round (A, B, A, B ...), so load from elsewhere on the machine falls on bot
 
 * show(): opening the main window with 300 catalogue rows and a warm preview cache, against
   decoding the same 300 cached pictures from their files with Qt (QPixmap from the file name);
-  Qt's picture cache is cleared before each side, so neither is served from it. A third side in
-  the same rounds builds, with Qt alone from Python, the least that the catalogue's rows require
-  (per row the picture label with its picture, the name label's rich text, the read-only text view
-  with the bullet points, their layout and the two cells; then the product's style sheet on the
-  window and the window shown), without the rest of the window: a floor under show(), and so the
-  closest that show() can come to its goal.
+  Qt's picture cache is cleared before each side, so neither is served from it. show() decodes
+  the cached pictures on up to three threads of its own while it builds the rows; the baseline
+  decodes them on one. A third side in the same rounds builds, with Qt alone from Python and on one
+  thread, the least that the catalogue's rows require (per row the picture label with its picture,
+  the name label's rich text, the read-only text view with the bullet points, their layout and the
+  two cells; then the product's style sheet on the window and the window shown), without the rest
+  of the window: the floor under show() if it decoded its pictures on one thread.
 * request_to_db: one request against libcurl alone making the same POST (build/bench/
   toklo_curl_baseline, started once, timing its own transfers: the module's options, a new handle
   and connection per request and the answer read into one buffer of its announced length, as the
@@ -173,7 +174,7 @@ def bench_show(env, rounds):
 
     call = Row("show() call", goal=2.0)
     idle = Row("show() until idle (paint, old window deleted)")
-    floor = Row("the rows alone, with Qt (a floor under show())")
+    floor = Row("the rows alone, with Qt on one thread")
     rows_data = floor_rows(toklo_l, files)
 
     def decode():
@@ -227,7 +228,8 @@ def floor_rows(toklo_l, files):
 
 def qt_floor(app, rows):
     """Seconds for Qt alone to build and show the catalogue rows that show() must build, in their
-    order, with the least work known: each name cell laid out once, when shown (as show() does it)."""
+    order, on one thread, with the least work known: each name cell laid out once, when shown (as
+    show() does it)."""
     from PySide2 import QtGui, QtWidgets
     import toklo.helper
     QtGui.QPixmapCache.clear()

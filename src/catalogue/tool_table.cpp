@@ -43,16 +43,34 @@ bool show_non_public() {
     return QFileInfo(QDir(helper().get_morvek_root_dir()).filePath(SHOW_NON_PUBLIC_MARKER)).isFile();
 }
 
-// Whether the search (already lower-cased) lists the record.
-bool selects(const QString& search, const QString& record) {
+// Whether the search (already lower-cased) lists the record; `marker` says whether the marker
+// file lists the tools that are not public, and is asked only when that decides.
+template <typename Marker>
+bool selects(const QString& search, const QString& record, Marker marker) {
     if (search.isEmpty())
-        return is_public(record) || show_non_public();
+        return is_public(record) || marker();
     if (search.startsWith(QLatin1String("**"))) {
         QString rest = search;
         rest.remove(QLatin1Char('*'));
         return !rest.isEmpty() && name_contains(record, rest);
     }
     return is_public(record) && name_contains(record, search);
+}
+
+bool selects(const QString& search, const QString& record) { return selects(search, record, show_non_public); }
+
+// The preview files of the records that the fill will surely list (without asking the support
+// module: a tool that is not public counts as unlisted in the empty search), in their order.
+QStringList preview_files(const QString& search, const QStringList& records, const QString& cache_dir) {
+    QStringList files;
+    for (const QString& record : records) {
+        if (!selects(search, record, [] { return false; }))
+            continue;
+        const QString name = extract_tool_data(record, QStringLiteral("tool_name"));
+        if (is_safe_tool_name(name))
+            files << preview_cache_file(cache_dir, name);
+    }
+    return files;
 }
 
 }  // namespace
@@ -93,6 +111,10 @@ void ToolTable::populate_tool_table() {
     PreviewBatch previews;
     // A copy to walk (it shares the data): the shared list is only reversed once the fill is done.
     const QStringList walk = records();
+    // The pictures in the cache are read while the rows are built.
+    const QString cache_dir = toklo_panel ? panel_->window_state().cache_dir : QString();
+    const PictureReadAhead pictures(use_cache && !cache_dir.isEmpty() ? preview_files(search, walk, cache_dir)
+                                                                      : QStringList());
     clear();
     setRowCount(walk.size());
     int row = 0;

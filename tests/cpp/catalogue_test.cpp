@@ -180,6 +180,48 @@ TEST_F(ToolTableTest, NameCellsAreLaidOutWhenShownAndWhenRefilledOnScreen) {
         EXPECT_TRUE(laid_out(table, row));
 }
 
+TEST_F(ToolTableTest, CachedPicturesReadAheadLandInTheirRows) {
+    // Each tool's picture of its own size; one cache file is no picture, one is missing (its row
+    // fetches it), and the tool that is not public is listed through the marker file.
+    const QStringList tools{"Alpha", "Beta", "Broken", "Fetched", "Hidden"};
+    QMap<QString, QSize> sizes;
+    for (int i = 0; i < tools.size(); ++i)
+        sizes[tools[i]] = QSize(20 + i, 10 + i);
+    auto file_of = [&](const QString& name) { return preview_cache_file(fake.helper.cache_dir, name); };
+    for (const QString name : {"Alpha", "Beta", "Hidden"}) {
+        QFile file(file_of(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(testing::png(sizes[name].width(), sizes[name].height()));
+    }
+    QFile broken(file_of("Broken"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<html>not found</html>");
+    broken.close();
+    fake.helper.downloads[preview_address("Fetched")] = {testing::png(sizes["Fetched"].width(), sizes["Fetched"].height()), {}};
+    put_marker();
+
+    QStringList records;
+    for (const QString& name : tools)
+        records << QStringLiteral("@tool_name:%1@tool_public:%2").arg(name).arg(name == "Hidden" ? 0 : 1);
+    Toklor& w = owner(records, true, true);
+    w.shared.cache_dir = fake.helper.cache_dir;
+    ToolTable table(&w);
+    ASSERT_EQ(names(table), tools);
+    for (int row = 0; row < tools.size(); ++row) {
+        SCOPED_TRACE(tools[row].toStdString());
+        auto* picture = qobject_cast<PreviewImage*>(table.cellWidget(row, 0));
+        ASSERT_TRUE(picture);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        const QPixmap shown = picture->pixmap();
+#else
+        const QPixmap shown = picture->pixmap(Qt::ReturnByValue);
+#endif
+        EXPECT_EQ(shown.isNull() ? QSize() : shown.size(), tools[row] == "Broken" ? QSize() : sizes[tools[row]]);
+    }
+    EXPECT_EQ(fake.helper.fetched, QStringList{preview_address("Fetched")});
+    EXPECT_EQ(PictureReadAhead::active(), nullptr);
+}
+
 // A support module whose maker root cannot be had.
 class NoRootHelper : public testing::FakeHelper {
 public:
