@@ -3,12 +3,17 @@
 #include <curl/curl.h>
 
 #include <QElapsedTimer>
+#include <QRunnable>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtGlobal>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/constants.h"
 #include "core/errors.h"
@@ -126,6 +131,58 @@ QStringList proxy_secrets(const ProxyChoice& proxy) {
                                   : QStringList{split_proxy_address(proxy.address).password};
 }
 
+// The threads that make the HTTPS exchanges. The calling thread waits (letting the host's
+// interpreter go on meanwhile), and the exchange runs on a thread of the web client's own, whose
+// memory serves the HTTP client and its TLS library alone: the many small allocations of a TLS
+// connection cost several times as much in the heap of a long-running host that is full of freed
+// objects (the windows of a session). A plain HTTP exchange allocates little and stays on the
+// calling thread, which spares it the hand-over. A thread serves one exchange at a time; an idle
+// one ends after a minute.
+QThreadPool& exchange_threads() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool();  // never deleted: idle threads end by themselves
+        p->setMaxThreadCount(64);     // as many exchanges at a time as there are callers
+        p->setExpiryTimeout(60'000);
+        return p;
+    }();
+    return *pool;
+}
+
+// Runs `make` on one of the exchange threads and returns its result, or throws what it threw.
+template <typename Make>
+auto on_exchange_thread(Make make) -> decltype(make()) {
+    using Result = decltype(make());
+    struct Job {
+        std::mutex mutex;
+        std::condition_variable done_changed;
+        bool done = false;
+        std::optional<Result> result;
+        std::exception_ptr error;
+    };
+    auto job = std::make_shared<Job>();
+    exchange_threads().start(QRunnable::create([job, make = std::move(make)]() mutable {
+        std::optional<Result> result;
+        std::exception_ptr error;
+        try {
+            result.emplace(make());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(job->mutex);
+        job->result = std::move(result);
+        job->error = error;
+        job->done = true;
+        job->done_changed.notify_all();
+    }));
+    run_blocking([&] {  // the exchange's own waits run on its thread, outside the interpreter's lock
+        std::unique_lock<std::mutex> lock(job->mutex);
+        job->done_changed.wait(lock, [&] { return job->done; });
+    });
+    if (job->error)
+        std::rethrow_exception(job->error);
+    return std::move(*job->result);
+}
+
 bool is_redirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -150,7 +207,10 @@ public:
         QString address = url;
         bool posting = true;
         for (int redirects = 0;; ++redirects) {
-            const Hop hop = exchange(address, posting ? &body : nullptr, proxy, clock);
+            const QByteArray* sent = posting ? &body : nullptr;
+            const Hop hop = address.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)
+                                ? on_exchange_thread([&] { return exchange(address, sent, proxy, clock); })
+                                : exchange(address, sent, proxy, clock);
             if (is_redirect(hop.status) && !hop.location.isEmpty()) {
                 if (redirects == MAX_REDIRECTS)
                     fail(ErrorKind::Connection,
