@@ -243,7 +243,9 @@ struct PictureReadAhead::Shared {
     std::vector<Picture> pictures;  // fixed before the reads start
     QHash<QString, size_t> index;   // file -> its place in pictures
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable changed;  // a picture read, a thread done, or the end
+    std::condition_variable room;     // further pictures asked for, or the end
+    int waiting_for_room = 0;
     size_t next = 0;     // the next picture to read
     size_t reached = 0;  // one past the furthest picture asked for
     bool stop = false;
@@ -256,7 +258,9 @@ struct PictureReadAhead::Shared {
         std::unique_lock<std::mutex> lock(mutex);
         ++reading;
         for (;;) {
-            changed.wait(lock, [&] { return stop || next >= pictures.size() || next < reached + AHEAD; });
+            ++waiting_for_room;
+            room.wait(lock, [&] { return stop || next >= pictures.size() || next < reached + AHEAD; });
+            --waiting_for_room;
             if (stop || next >= pictures.size())
                 break;
             Picture& picture = pictures[next++];
@@ -289,8 +293,11 @@ struct PictureReadAhead::Shared {
         std::optional<std::pair<QImage, FileStamp>> read;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            reached = std::max(reached, *found + 1);
-            changed.notify_all();
+            if (*found + 1 > reached) {
+                reached = *found + 1;
+                if (waiting_for_room > 0)
+                    room.notify_all();
+            }
             if (picture.state == State::Waiting && reading == 0) {
                 // No reading thread at work (none started yet, or none free): the preview reads
                 // the picture itself rather than wait.
@@ -374,7 +381,7 @@ PictureReadAhead::~PictureReadAhead() {
     // The reads under way finish (a thread not started yet finds nothing to do).
     std::unique_lock<std::mutex> lock(shared_->mutex);
     shared_->stop = true;
-    shared_->changed.notify_all();
+    shared_->room.notify_all();
     shared_->changed.wait(lock, [&] { return shared_->reading == 0; });
 }
 
