@@ -156,7 +156,10 @@ void InstalledTab::uninstall_tool(QPushButton* sender_widget) {
         QPushButton* deleteBtn = msg_box.addButton(QStringLiteral("Uninstall %1").arg(target.tool), QMessageBox::AcceptRole);
         deleteBtn->setStyleSheet(QStringLiteral("QPushButton {background-color: rgb(45,0,0); padding: 0px 10px; }"));
         deleteBtn->clearFocus();
-        msg_box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        QPushButton* cancel = msg_box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        // Neither Return nor Escape uninstalls: both answer "Cancel".
+        msg_box.setDefaultButton(cancel);
+        msg_box.setEscapeButton(cancel);
         msg_box.exec();
         // Only a click on the uninstall button goes on: Cancel, Escape and closing the box do not.
         confirmed = msg_box.clickedButton() == deleteBtn;

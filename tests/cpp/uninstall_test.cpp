@@ -50,11 +50,13 @@ TEST_F(UninstallTest, ConfirmationBoxAndEveryWayOfDeclining) {
     const std::function<void(QMessageBox*)> declines[] = {
         [](QMessageBox* box) { button_named(box, "Cancel")->click(); },
         [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); },
+        [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); },
+        [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Enter); },
         [](QMessageBox* box) { box->close(); },
     };
     int asked = support.tools_dir_asked;
     for (const auto& decline : declines) {
-        QString title, text, style;
+        QString title, text, style, default_button, escape_button;
         QStringList buttons;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         answer([&](QMessageBox* box) {
@@ -64,6 +66,8 @@ TEST_F(UninstallTest, ConfirmationBoxAndEveryWayOfDeclining) {
             for (QAbstractButton* b : box->buttons())
                 buttons << b->text() + ":" + QString::number(box->buttonRole(b));
             style = button_named(box, "Uninstall ab")->styleSheet();
+            default_button = box->defaultButton() ? box->defaultButton()->text() : QString();
+            escape_button = box->escapeButton() ? box->escapeButton()->text() : QString();
             decline(box);
         });
         button->click();
@@ -73,6 +77,8 @@ TEST_F(UninstallTest, ConfirmationBoxAndEveryWayOfDeclining) {
         EXPECT_EQ(buttons, (QStringList{"Uninstall ab:" + QString::number(QMessageBox::AcceptRole),
                                         "Cancel:" + QString::number(QMessageBox::RejectRole)}));
         EXPECT_EQ(style, "QPushButton {background-color: rgb(45,0,0); padding: 0px 10px; }");
+        EXPECT_EQ(default_button, "Cancel");
+        EXPECT_EQ(escape_button, "Cancel");
         EXPECT_EQ(support.tools_dir_asked, ++asked);  // asked on every click, before the box
     }
     EXPECT_TRUE(QFileInfo(path + "/init.py").isFile());
