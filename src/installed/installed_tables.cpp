@@ -13,7 +13,7 @@
 #include "core/errors.h"
 #include "core/guard.h"
 #include "core/version_key.h"
-#include "core/web_client.h"
+#include "core/tool_records.h"
 #include "core/window_frame.h"
 #include "core/folder_names.h"
 #include "installed/installed_tab.h"
@@ -105,13 +105,7 @@ void place_identity_cells(InstalledTab* tab, QTableWidget* table, int row, const
 
 // The table's own version list: fetched afresh for every fill when online, empty offline.
 QStringList fetch_version_list(bool online) {
-    if (!online)
-        return {};
-    const AnswerMap answer = request_to_db({{QStringLiteral("a"), QStringLiteral("load_all_tool_versions")}});
-    const auto found = answer.constFind(QStringLiteral("versions_all_tools"));
-    if (found == answer.constEnd())
-        fail(ErrorKind::Key, QStringLiteral("versions_all_tools"));
-    return found.value().split(QLatin1Char('/'));
+    return online ? get_versions_all_tools().split(QLatin1Char('/')) : QStringList();
 }
 
 }  // namespace

@@ -83,10 +83,14 @@ TEST_F(InstalledTabTest, ManagerRowUpdateCell) {
         {true, {"a@v1", "toklo@v2.3,v2.4,v2.5"}, "2.4", "old:toklo_v2.4/new:toklo_v2.5", ""},
         {true, {"toklo@v2.10"}, "2.9", "old:toklo_v2.9/new:toklo_v2.10", ""},
         {true, {"toklo@v2.4.1"}, "2.4", "old:toklo_v2.4/new:toklo_v2.4.1", ""},
-        // The last entry that holds "toklo" anywhere decides.
-        {true, {"toklo@v2.5", "mytoklo@v9.0"}, "2.4", "old:toklo_v2.4/new:toklo_v9.0", ""},
-        // A version that would not make one folder name is no version.
+        // Only the entry named "toklo" exactly counts, the last one when there are several.
+        {true, {"toklo@v2.5", "mytoklo@v9.0", "toklo2@v9.0", "Toklo@v9.0"}, "2.4", "old:toklo_v2.4/new:toklo_v2.5", ""},
+        {true, {"mytoklo@v9.0"}, "2.4", "", LATEST_VERSION_INSTALLED},
+        {true, {"toklo@v2.6", "toklo@v2.5"}, "2.4", "old:toklo_v2.4/new:toklo_v2.5", ""},
+        // A version that is not safe in a folder name offers nothing.
         {true, {"toklo@v2.5\\..\\..\\x"}, "2.4", "", LATEST_VERSION_INSTALLED},
+        {true, {"toklo@v2.5:x"}, "2.4", "", LATEST_VERSION_INSTALLED},
+        {true, {"toklo@v2.5\tx"}, "2.4", "", LATEST_VERSION_INSTALLED},
     };
     for (const ManagerCase& c : cases) {
         SCOPED_TRACE(c.versions.join("/").toStdString() + (c.online ? " online" : " offline"));
@@ -282,16 +286,30 @@ TEST_F(InstalledTabTest, OnlineUpdateCellsFollowTheTablesOwnVersionList) {
     const UpdateCase cases[] = {
         {"mytool@v1.9,v1.10", "mytool_v1.9", "old:mytool_v1.9/new:mytool_v1.10"},
         {"mytool@v1.0,v1.2,v1.3", "mytool_v1.2", "old:mytool_v1.2/new:mytool_v1.3"},
-        {"mytool@v1.2", "mytool_v1.2", ""},           // a single version, "@" removed
+        {"mytool@v1.2", "mytool_v1.2", ""},           // a single version
         {"mytool@v1.2", "mytool_v1.3", ""},           // newer than the list: no downgrade
         {"MyTool@v1.2", "mytool_v1.1", ""},           // the name is looked for with its case
         {"other@v9", "mytool_v1.0", ""},
         {"", "mytool_v1.0", ""},                      // one empty entry
-        {"mytool@v2.0/othermytool@v1.0", "mytool_v1.5", ""},  // the last entry holding the name decides
-        {"othermytool@v1.0/mytool@v2.0", "mytool_v1.5", "old:mytool_v1.5/new:mytool_v2.0"},
-        {"mytool@v1.1,v1.2mytool@v9.9", "mytool_v1.1", "old:mytool_v1.1/new:mytool_v1.2"},
-        {"mytool@v1.0,v2\\..\\..\\evil", "mytool_v1.0", ""},  // no folder name: no update
-        {"mytool@v5", "_v1", ""},                     // an empty tool name matches nothing
+        // Only the entry named exactly as the tool counts; of several, the last.
+        {"mytool@v2.0/othermytool@v9.0/mytool2@v9.0/my@v9.0", "mytool_v1.5", "old:mytool_v1.5/new:mytool_v2.0"},
+        {"othermytool@v9.0/mytoolx@v9.0", "mytool_v1.5", ""},
+        {"mytool@v3.0/mytool@v2.0", "mytool_v1.5", "old:mytool_v1.5/new:mytool_v2.0"},
+        {"mytool@v1.1,v1.2@v9.9", "mytool_v1.1", "old:mytool_v1.1/new:mytool_v1.2"},  // versions end at a second "@"
+        // A newest version that is not safe in a folder name offers no update.
+        {"mytool@v1.0,v2\\..\\..\\evil", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2..", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2<x>", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2\"x", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2|x", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2?", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2*", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2\x01", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2\x7f", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2\x1b[0m", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2\\x", "mytool_v1.0", ""},
+        {"mytool@v1.0,", "mytool_v1.0", ""},          // an empty newest version
+        {"mytool@v5/@v5", "_v1", ""},                 // an empty tool name matches nothing
     };
     for (const UpdateCase& c : cases) {
         SCOPED_TRACE(std::string(c.versions_all_tools) + " " + c.folder);
