@@ -149,7 +149,12 @@ void InstalledTab::load_installed_tools() {
     const WindowState& shared = window_.window_state();
     const QStringList version_list = fetch_version_list(shared.online);
 
-    const QStringList folders = shared.installed_folders;
+    // The last folder of the list is the first row. A folder that waits to be deleted gets no
+    // row; the folders after it keep theirs.
+    QStringList folders;
+    for (auto it = shared.installed_folders.crbegin(); it != shared.installed_folders.crend(); ++it)
+        if (!helper().is_tool_to_delete(*it))
+            folders << *it;
     table->setColumnCount(6);
     table->setRowCount(folders.size());
     set_header(table, {QString(), QStringLiteral("tool"), QStringLiteral("version"), QStringLiteral("load"),
@@ -157,12 +162,8 @@ void InstalledTab::load_installed_tools() {
 
     const QString tools_directory = helper().get_tools_dir();
     const InterpreterVersion interpreter = platform().interpreter;
-    int row = 0;
-    for (auto it = folders.crbegin(); it != folders.crend(); ++it, ++row) {
-        const QString& folder = *it;
-        // The listing ends at the first folder that waits to be deleted.
-        if (helper().is_tool_to_delete(folder))
-            return;
+    for (int row = 0; row < folders.size(); ++row) {
+        const QString& folder = folders[row];
         const QString tool = tool_name_of(folder);
         place_identity_cells(this, table, row, tool_logo_path(tools_directory, folder, tool, interpreter), tool,
                              version_text_of(folder));

@@ -223,30 +223,31 @@ TEST_F(InstalledTabTest, EmptyFolderListKeepsDefaultWidths) {
         EXPECT_EQ(table->columnWidth(c), default_width) << c;
 }
 
-TEST_F(InstalledTabTest, FillEndsAtTheFirstFolderToDelete) {
+TEST_F(InstalledTabTest, FoldersToDeleteGetNoRowAndTheOthersKeepTheirs) {
     // The fake support module marks names ending with "--"; rows are built from the last entry.
     QTableWidget* table = window->installed_tab.table_installed_tools;
-    const int default_height = table->verticalHeader()->defaultSectionSize();
-    window->shared.installed_folders = QStringList{"a_v1", "b_v1", "c_v1--", "d_v1", "e_v1"};
+    window->shared.online = true;
+    version_answer = "b@v1,v2";
+    window->shared.installed_folders = QStringList{"a_v1", "b_v1", "c_v1--", "d_v1", "e_v1--"};
     window->installed_tab.load_installed_tools();
-    ASSERT_EQ(table->rowCount(), 5);
-    EXPECT_EQ(text_at(table, 0, 1), "e");
-    EXPECT_EQ(text_at(table, 1, 1), "d");
-    for (int r = 0; r < 2; ++r)
+    ASSERT_EQ(table->rowCount(), 3);  // no empty rows
+    const char* tools[] = {"d", "b", "a"};
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(text_at(table, r, 1), tools[r]);
         EXPECT_EQ(table->rowHeight(r), 80);
-    for (int r = 2; r < 5; ++r) {
-        EXPECT_EQ(table->rowHeight(r), default_height);
         for (int c = 0; c < 6; ++c)
-            EXPECT_EQ(cell(table, r, c), nullptr);
+            EXPECT_NE(cell(table, r, c), nullptr) << c;
     }
+    EXPECT_EQ(cell(table, 1, 4)->objectName(), "old:b_v1/new:b_v2");
+    EXPECT_EQ(cell(table, 1, 5)->objectName(), "b_v1");
 
-    auto* first_marked = new QTableWidget(window.get());
-    window->installed_tab.table_installed_tools = first_marked;
-    window->shared.installed_folders = QStringList{"a_v1", "z_v1--"};
+    auto* all_marked = new QTableWidget(window.get());
+    window->installed_tab.table_installed_tools = all_marked;
+    window->shared.installed_folders = QStringList{"a_v1--", "z_v1--"};
     window->installed_tab.load_installed_tools();
-    EXPECT_EQ(first_marked->rowCount(), 2);
-    EXPECT_EQ(cell(first_marked, 0, 1), nullptr);
-    EXPECT_EQ(first_marked->columnWidth(1), first_marked->horizontalHeader()->defaultSectionSize());
+    EXPECT_EQ(all_marked->rowCount(), 0);
+    EXPECT_EQ(all_marked->columnWidth(1), all_marked->horizontalHeader()->defaultSectionSize());
 }
 
 TEST_F(InstalledTabTest, LogoIsLookedForInTheInterpreterFolderFirst) {
