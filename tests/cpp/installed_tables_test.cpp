@@ -435,41 +435,56 @@ TEST_F(InstalledTabTest, TickingRemovesEveryExactEntryAndNothingElse) {
     EXPECT_EQ(excluded_in(settings()), (QStringList{" a_v1 ", "A_V1", "b_v1", "b_v1"}));
 }
 
-TEST_F(InstalledTabTest, UnreadableSettingsStopTheChangeBeforeWriting) {
-    const QByteArray cases[] = {
-        "<toklo><settings/></toklo>",          // no exclusion list
-        "<toklo><exclude><tool>a</exclude>",  // not well-formed
-        "",
-    };
-    QCheckBox box;
-    box.setObjectName("a_v1");
-    for (const QByteArray& document : cases) {
-        write_file(support.settings_path, document);
-        for (bool checked : {false, true}) {
-            window->installed_tab.tools_load_changed = false;
-            box.setChecked(checked);
-            EXPECT_TRUE(testing::fails_with(ErrorKind::Value, [&] { window->installed_tab.update_tools_load(&box); }))
-                << document.constData();
-            EXPECT_TRUE(window->installed_tab.tools_load_changed);
-            EXPECT_EQ(settings(), document);
-        }
-    }
-    QFile::remove(support.settings_path);
-    EXPECT_THROW(window->installed_tab.update_tools_load(&box), Error);
-    EXPECT_TRUE(support.written.isEmpty());
-}
+struct UnstoredCase {
+    const char* name;
+    QByteArray document;  // the settings file; null: no file
+    bool write_fails;
+    const char* reason;   // part of the reason that the message and the log record give
+};
 
-TEST_F(InstalledTabTest, AFailedWriteKeepsTheBoxAndReportsThroughTheGuard) {
+TEST_F(InstalledTabTest, ALoadChangeThatCannotBeStoredIsReportedOnce) {
+    const UnstoredCase cases[] = {
+        {"no exclusion list", "<toklo><settings/></toklo>", false, "the settings file holds no exclusion list"},
+        {"not well-formed", "<toklo><exclude><tool>a</exclude>", false, "not well-formed XML"},
+        {"empty file", "", false, "not well-formed XML"},
+        {"no file", QByteArray(), false, "cannot read the settings file"},
+        {"failing write", "<toklo><exclude/></toklo>", true, "write_xml failed"},
+    };
     window->shared.installed_folders = QStringList{"a_v1"};
     window->installed_tab.load_installed_tools();
-    const QByteArray before = settings();
-    support.failing << "write_xml";
-    window->installed_tab.checkbox_load->setChecked(false);
-    EXPECT_FALSE(window->installed_tab.checkbox_load->isChecked());
-    EXPECT_TRUE(window->installed_tab.tools_load_changed);
-    EXPECT_EQ(settings(), before);
-    ASSERT_EQ(fake.reporter.reports.size(), 1);
-    EXPECT_TRUE(fake.reporter.reports[0].startsWith("Toklor.update_tools_load: write_xml failed"));
+    QCheckBox* box = window->installed_tab.checkbox_load;
+    ASSERT_TRUE(box);
+    for (const UnstoredCase& c : cases) {
+        for (bool tick : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (tick ? ", ticked" : ", unticked"));
+            if (c.document.isNull())
+                QFile::remove(support.settings_path);
+            else
+                write_file(support.settings_path, c.document);
+            if (c.write_fails)
+                support.failing << "write_xml";
+            support.log.clear();
+            support.messages.clear();
+            window->installed_tab.tools_load_changed = false;
+            ::testing::internal::CaptureStdout();
+            box->setChecked(tick);  // through the box's own wiring, as the artist does
+            ::testing::internal::GetCapturedStdout();
+
+            EXPECT_EQ(box->isChecked(), tick);  // the box keeps the artist's choice
+            EXPECT_TRUE(window->installed_tab.tools_load_changed);
+            EXPECT_EQ(settings(), c.document.isNull() ? QByteArray() : c.document);
+            ASSERT_EQ(support.messages.size(), 1);
+            EXPECT_TRUE(
+                support.messages[0].startsWith("Whether Nuke loads a_v1 could not be stored in the settings file.\n"));
+            EXPECT_TRUE(support.messages[0].contains(c.reason)) << support.messages[0].toStdString();
+            ASSERT_EQ(support.log_lines().size(), 1);
+            EXPECT_TRUE(support.log_lines()[0].startsWith("load selection: the change of a_v1 was not stored: "));
+            EXPECT_TRUE(support.log_lines()[0].contains(c.reason));
+            EXPECT_TRUE(fake.reporter.reports.isEmpty()) << fake.reporter.reports.join('\n').toStdString();
+            support.failing.clear();
+        }
+    }
+    EXPECT_TRUE(support.written.isEmpty());
 }
 
 }  // namespace
