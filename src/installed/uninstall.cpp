@@ -14,7 +14,6 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "core/constants.h"
 #include "core/errors.h"
@@ -23,6 +22,7 @@
 #include "core/settings_keys.h"
 #include "core/window_frame.h"
 #include "core/folder_names.h"
+#include "install/tool_files.h"
 #include "installed/installed_tab.h"
 
 namespace toklo {
@@ -30,30 +30,6 @@ namespace toklo {
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path fs_path(const QString& path) {
-#ifdef Q_OS_WIN
-    return fs::path(path.toStdWString());
-#else
-    return fs::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-void remove_entry(const fs::path& path) {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (error)
-        return;
-    if (status.type() == fs::file_type::directory) {
-        // Listed first, removed after, so that the listing does not change under the walk.
-        std::vector<fs::path> entries;
-        for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
-            entries.push_back(it->path());
-        for (const fs::path& entry : entries)
-            remove_entry(entry);
-    }
-    fs::remove(path, error);  // a file, a link (not what it points to) or a directory now empty
-}
 
 bool is_directory(const QString& path) { return QFileInfo(path).isDir(); }
 
@@ -68,11 +44,6 @@ void rename_folder(const QString& from, const QString& to) {
 }
 
 }  // namespace
-
-void remove_tree(const QString& path) {
-    if (!path.isEmpty())
-        remove_entry(fs_path(path));
-}
 
 void run_uninstall(WindowFrame& window, const UninstallTarget& target, bool delete_settings_dir) {
     SupportModule& support = helper();

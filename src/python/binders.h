@@ -32,6 +32,7 @@ void bind_preview_image(pyb::module_& m);
 void bind_tool_info_short(pyb::module_& m);
 void bind_tool_information_detail(pyb::module_& m);
 void bind_tool_download_status(pyb::module_& m);
+void bind_notice(pyb::module_& m);
 
 // A class of the module that this build does not offer yet: declared with its base, so that the
 // module's namespace is complete, but building one fails with NotImplementedError.

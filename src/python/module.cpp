@@ -29,7 +29,7 @@ void load(pybind11::module_& m) {
     // Classes, in their order; each reads its base from the Qt layer.
     py::bind_loader(m);
     py::bind_toklor(m);
-    py::declare_pending(m, "Notice", py::qt_widgets("QDialog"));
+    py::bind_notice(m);
     py::bind_feedback_window(m);
     py::bind_download_tool_chooser(m);
     py::bind_tool_table(m);

@@ -1,6 +1,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "install/tool_files.h"
 #include "installed/uninstall.h"
 #include "installed_fixture.h"
 #include "expect_error.h"

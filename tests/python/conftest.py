@@ -12,6 +12,7 @@ import sys
 import textwrap
 
 import pytest
+from PySide2 import QtCore, QtWidgets
 
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
@@ -151,3 +152,26 @@ def run_child(tree, ca_file):
                               env=child_env, capture_output=True, text=True, timeout=timeout)
 
     return run
+
+
+def answer_modal(kind, act, tries=2000):
+    """Runs act(dialog) on the next modal dialog of class `kind` once it shows (polled every 5 ms
+    from the event loop that the dialog's own modal run keeps going)."""
+    left = [tries]
+
+    def poll():
+        dialog = QtWidgets.QApplication.activeModalWidget()
+        if isinstance(dialog, kind) and dialog.isVisible():
+            act(dialog)
+            return
+        left[0] -= 1
+        if left[0] > 0:
+            QtCore.QTimer.singleShot(5, poll)
+
+    QtCore.QTimer.singleShot(0, poll)
+
+
+def log_records(log_file):
+    """The log's records, without their time stamps."""
+    with open(log_file, encoding="utf-8") as handle:
+        return [line.split("  ", 1)[1].rstrip("\n") for line in handle if "  " in line]

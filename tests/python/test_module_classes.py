@@ -96,8 +96,8 @@ def test_each_window_has_its_own_signals(toklo_l, make_tree):
 
 
 def test_a_class_this_build_lacks_says_so(toklo_l):
-    with pytest.raises(NotImplementedError, match="Notice"):
-        toklo_l.Notice("standard")
+    with pytest.raises(NotImplementedError, match="ToolVersionChanges"):
+        toklo_l.ToolVersionChanges("ToolA", "v1.3", "a<br />b")
 
 
 def test_objects_built_from_python_keep_their_members(toklo_l, make_tree):
