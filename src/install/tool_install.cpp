@@ -68,14 +68,6 @@ void delete_archive(const QString& zip_path) {
         QFile::remove(zip_path);
 }
 
-void tell(QWidget* parent, const QString& text) {
-    try {
-        helper().show_message_box(parent, text);
-    } catch (...) {
-        write_log_quietly(QStringLiteral("message not shown (%1): %2")
-                              .arg(failure_text(std::current_exception()), text));
-    }
-}
 
 }  // namespace
 
@@ -118,7 +110,7 @@ void install_tool(QObject* page, QWidget* main_window, const QString& tooldata) 
     } catch (...) {
         const QString reason = failure_text(std::current_exception());
         write_log_quietly(QStringLiteral("install refused: %1").arg(reason));
-        tell(parent, QStringLiteral("This tool cannot be installed: %1").arg(reason));
+        show_message_quietly(parent, QStringLiteral("This tool cannot be installed: %1").arg(reason));
         return;
     }
 
@@ -128,7 +120,7 @@ void install_tool(QObject* page, QWidget* main_window, const QString& tooldata) 
     } catch (...) {
         const QString reason = failure_text(std::current_exception());
         write_log_quietly(QStringLiteral("the terms of use could not be loaded: %1").arg(reason));
-        tell(parent, QStringLiteral("The terms of use could not be loaded: %1\nPlease try it again.").arg(reason));
+        show_message_quietly(parent, QStringLiteral("The terms of use could not be loaded: %1\nPlease try it again.").arg(reason));
         return;
     }
     if (!run_modal(*notice))
@@ -190,7 +182,7 @@ void finish_install(const QVariantList& data, QWidget* page) {
     if (archive_ours)
         delete_archive(zip_path);
     if (!cause.isEmpty()) {
-        tell(parent, QStringLiteral("The installation of %1 failed: %2\nPlease try it again.").arg(tool, cause));
+        show_message_quietly(parent, QStringLiteral("The installation of %1 failed: %2\nPlease try it again.").arg(tool, cause));
         return;
     }
 
@@ -203,12 +195,12 @@ void finish_install(const QVariantList& data, QWidget* page) {
     } catch (...) {
         const QString reason = failure_text(std::current_exception());
         write_log_quietly(QStringLiteral("the installation of %1 could not be finished: %2").arg(tool, reason));
-        tell(parent, QStringLiteral("%1 was installed, but the installation could not be finished: %2\n"
+        show_message_quietly(parent, QStringLiteral("%1 was installed, but the installation could not be finished: %2\n"
                                     "You need to restart Nuke before these changes apply.")
                          .arg(tool, reason));
         return;
     }
-    tell(parent, QStringLiteral("Installation finished successfully.\nYou need to restart Nuke before these changes apply."));
+    show_message_quietly(parent, QStringLiteral("Installation finished successfully.\nYou need to restart Nuke before these changes apply."));
 }
 
 }  // namespace toklo

@@ -39,7 +39,7 @@ void load(pybind11::module_& m) {
     py::bind_tool_download_status(m);
     py::bind_picture_label(m);
     py::bind_update_notification(m);
-    py::declare_pending(m, "ToolVersionChanges", py::qt_widgets("QDialog"));
+    py::bind_tool_version_changes(m);
     py::bind_frameless_window(m);
     py::bind_changelog_window(m);
     py::bind_file_loader(m);

@@ -2,42 +2,19 @@
 terms of use, the download in 1024-byte blocks with the page's display moving, the unpack into
 the tools directory, the set-aside of the tool's other entries, the download count and the
 rebuilt window; and the failures, which leave the tools directory as it was."""
-import io
 import json
 import os
 import pathlib
-import stat
-import zipfile
 
 import pytest
-import shiboken2
 from PySide2 import QtCore, QtTest
 
-from conftest import answer_modal, log_records
+from conftest import answer_modal, log_records, same, zip_bytes
 from standin.webservice import Fault
 
 RESTART = "Installation finished successfully.\nYou need to restart Nuke before these changes apply."
 RECORD = "@tool_name:Demo@tool_public:1@tool_versions:v1.0,v1.1"
 ARCHIVE_PATH = "/tools/Demo/downloads/Demo_v1.1.zip"
-
-
-def same(a, b):
-    return a is not None and b is not None and shiboken2.getCppPointer(a) == shiboken2.getCppPointer(b)
-
-
-def zip_bytes(entries):
-    """A zip archive made now from (name, content) pairs; a content ("link", target) is a symbolic
-    link entry."""
-    buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
-        for name, content in entries:
-            info = zipfile.ZipInfo(name)
-            if isinstance(content, tuple):
-                info.create_system = 3
-                info.external_attr = (stat.S_IFLNK | 0o777) << 16
-                content = content[1]
-            archive.writestr(info, content)
-    return buffer.getvalue()
 
 
 def tool_archive(payload=b"# Demo v1.1\n"):

@@ -100,7 +100,10 @@ CLASS_NAMES = {
     "ToolDownloadStatus": {"ro": "download_progress info_download layout_main"},
     "PictureLabel": {"method": "mousePressEvent", "ro": "url"},
     "UpdateNotification": {},
-    "ToolVersionChanges": {},
+    "ToolVersionChanges": {
+        "method": "build_ui create_widgets create_layouts create_signals proceed browse_updates",
+        "ro": "tool version info push_update push_changeslog push_cancel layout_main",
+    },
     "FramelessWindow": {"method": "mousePressEvent mouseMoveEvent", "ro": "old_pos"},
     "ChangelogWindow": {},
     "FileLoader": {
