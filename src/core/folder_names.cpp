@@ -37,6 +37,15 @@ bool is_single_path_component(const QString& name) {
     return true;
 }
 
+bool is_safe_name_part(const QString& text) {
+    if (!is_single_path_component(text) || text.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
 QString tool_logo_path(const QString& tools_dir, const QString& folder, const QString& tool,
                        const InterpreterVersion& interpreter) {
     if (tools_dir.isEmpty() || !is_single_path_component(folder))

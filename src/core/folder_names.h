@@ -21,6 +21,10 @@ QString version_text_of(const QString& folder);
 // joined to a folder only when they pass.
 bool is_single_path_component(const QString& name);
 
+// Whether a name or version text from the web service may become (part of) a file name: one path
+// component without ".." anywhere in it and without control characters.
+bool is_safe_name_part(const QString& text);
+
 // Where the logo of the installed folder `folder` (tool `tool`) in the tools directory
 // `tools_dir` is: <tools_dir>/<folder>/cp<major><minor>/<tool>/icons/logo.png when that is a
 // file, else <tools_dir>/<folder>/<tool>/icons/logo.png. Empty when there is no tools directory or

@@ -22,6 +22,7 @@
 #include "core/settings_keys.h"
 #include "core/window_frame.h"
 #include "core/folder_names.h"
+#include "core/file_tree.h"
 #include "installed/installed_tab.h"
 
 namespace toklo {

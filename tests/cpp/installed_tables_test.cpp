@@ -368,13 +368,16 @@ TEST_F(InstalledTabTest, UpdateButtonsPassTheirOwnDescriptor) {
     ASSERT_TRUE(manager && first);
     EXPECT_EQ(window->installed_tab.push_update->objectName(), "old:b_v1/new:b_v3");  // the row built last
     manager->setObjectName("changed later");
+    const int before = net.calls.size();
     manager->click();
     first->click();
-    // The update flow is not part of this build: the click ends in an honest, reported failure.
-    ASSERT_EQ(fake.reporter.reports.size(), 2);
-    EXPECT_TRUE(fake.reporter.reports[0].startsWith("Toklor.update_tool: "));
-    EXPECT_TRUE(fake.reporter.reports[0].contains("(old:toklo_v2.4/new:toklo_v2.5) is not available in this build"));
-    EXPECT_TRUE(fake.reporter.reports[1].contains("(old:a_v1/new:a_v2)"));
+    // Each click asks for the changes of the tool its own descriptor names (the answers here hold
+    // none, which each click reports).
+    ASSERT_EQ(net.calls.size(), before + 2);
+    EXPECT_EQ(net.calls[before].body, "a=tool_info&tool=toklo");
+    EXPECT_EQ(net.calls[before + 1].body, "a=tool_info&tool=a");
+    EXPECT_EQ(support.messages.size(), 2);
+    EXPECT_TRUE(fake.reporter.reports.isEmpty());
 }
 
 TEST_F(InstalledTabTest, FailedVersionListLeavesTheTableUnset) {

@@ -2,9 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "core/errors.h"
+#include "core/lifetime.h"
 #include "fake_platform.h"
 #include "core/browser.h"
 #include "settings/settings_tab.h"
@@ -34,6 +38,31 @@ TEST(WebPages, OnlyHttpAndHttpsAreOpened) {
         EXPECT_FALSE(open_web_page(address)) << address;
     EXPECT_EQ(fake.helper.log_lines().size(), 5);
     EXPECT_TRUE(fake.helper.log_lines().first().contains("file:///etc/passwd"));
+}
+
+TEST(Lifetime, ARetiredWindowOutlivesTheHandlersThatKeepIt) {
+    auto* window = new QWidget();
+    QPointer<QWidget> alive(window);
+    {
+        const KeepAlive outer(window);
+        {
+            const KeepAlive inner(window);
+            retire(window);  // as show() does while a handler of the window runs
+            EXPECT_FALSE(window->isVisible());
+        }
+        // A nested event loop (a message box) delivers deferred deletions; none is due yet.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+
+    auto* kept_only = new QWidget();
+    QPointer<QWidget> still(kept_only);
+    { const KeepAlive keep(kept_only); }  // never retired: nothing happens to it
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(still);
+    delete kept_only;
 }
 
 }  // namespace

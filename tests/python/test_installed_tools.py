@@ -60,10 +60,6 @@ def test_manager_row_from_python(toklo_l, window):
     window.table_installed_tools = QtWidgets.QTableWidget(window)
     window.load_installed_tools()
     assert window.table_installed_tools.columnCount() == 6
-    with pytest.raises(NotImplementedError, match="old:a_v1/new:a_v2"):
-        window.update_tool("old:a_v1/new:a_v2", False)
-    with pytest.raises(NotImplementedError, match="Finishing a tool update"):
-        window.exec_upload_postprocess(["/tmp/a_v2.zip", "a", []])
 
 
 def test_load_boxes_edit_the_settings_file(window, support, capfd):
