@@ -27,21 +27,9 @@
 
 namespace toklo {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 bool is_directory(const QString& path) { return QFileInfo(path).isDir(); }
-
-// Sets a folder aside under a new name; a failure carries the system's own reason.
-void rename_folder(const QString& from, const QString& to) {
-    std::error_code error;
-    fs::rename(fs_path(from), fs_path(to), error);
-    if (error)
-        fail(ErrorKind::OS, QStringLiteral("cannot rename %1 to %2: %3")
-                                .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
-                                     QString::fromLocal8Bit(error.message().c_str())));
-}
 
 }  // namespace
 
@@ -72,9 +60,9 @@ void run_uninstall(WindowFrame& window, const UninstallTarget& target, bool dele
             write_log_quietly(is_directory(target.path) ? QStringLiteral("remove tools dir: False")
                                                         : QStringLiteral("remove tools dir: True"));
         }
-        // What resisted removal is set aside.
+        // What resisted removal is set aside; the rename never replaces an entry of that name.
         if (is_directory(target.path))
-            rename_folder(target.path, target.path + QStringLiteral("--"));
+            rename_no_replace(target.path, target.path + QStringLiteral("--"));
         support.show_message_box(parent, QStringLiteral("Successfully uninstalled %1.").arg(tool));
     } catch (...) {
         const QString reason = failure_text(std::current_exception());

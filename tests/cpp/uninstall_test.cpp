@@ -178,7 +178,9 @@ TEST_F(UninstallTest, AFailedSetAsideIsReportedAndTheWindowStillRebuilt) {
     run_uninstall(*window, target("ab_v1"), false);
     ASSERT_EQ(support.messages.size(), 1);
     EXPECT_TRUE(support.messages[0].startsWith("An error occurred while trying to uninstall ab.\ncannot rename "));
-    EXPECT_TRUE(support.messages[0].contains("Directory not empty")) << support.messages[0].toStdString();
+    // The earlier set-aside folder is kept: the rename never replaces it.
+    EXPECT_TRUE(support.messages[0].contains("File exists")) << support.messages[0].toStdString();
+    EXPECT_EQ(read_file(path + "--/older.txt"), "an earlier set-aside folder");
     EXPECT_TRUE(support.messages[0].endsWith("\n\nPlease try it again. If this error persist, please contact the morvek support."));
     EXPECT_EQ(support.log_lines(),
               opening_and_closing("ab", {"delete settings dir: False (False)", "remove tools dir: False"}));
