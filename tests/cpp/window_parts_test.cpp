@@ -11,6 +11,7 @@
 #include "core/lifetime.h"
 #include "fake_platform.h"
 #include "core/browser.h"
+#include "core/text_file.h"
 #include "settings/settings_tab.h"
 #include "expect_error.h"
 
@@ -24,12 +25,12 @@ TEST(LogView, PlainTextWithBadBytesReplaced) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("one <b>bold?</b>\r\ntwo \xff\xfe end\rthree\n");
     file.close();
-    EXPECT_EQ(read_log_text(path), QString::fromUtf8("one <b>bold?</b>\ntwo \xEF\xBF\xBD\xEF\xBF\xBD end\nthree\n"));
+    EXPECT_EQ(read_text_file(path), QString::fromUtf8("one <b>bold?</b>\ntwo \xEF\xBF\xBD\xEF\xBF\xBD end\nthree\n"));
 }
 
 TEST(LogView, AMissingLogFails) {
     QTemporaryDir dir;
-    EXPECT_TRUE(testing::fails_with(ErrorKind::OS, [&] { read_log_text(dir.path() + "/missing.log"); }));
+    EXPECT_TRUE(testing::fails_with(ErrorKind::OS, [&] { read_text_file(dir.path() + "/missing.log"); }));
 }
 
 TEST(WebPages, OnlyHttpAndHttpsAreOpened) {
