@@ -1,9 +1,11 @@
-// The tool catalogue, the fields of a tool record and the readers of the version list.
+// The tool catalogue, the fields of a tool record, the reader of the version list and the update
+// folders read from it.
 // The input is "key|catalogue" when it holds a "|" (the key is read from every record), else the
 // catalogue alone; it is also read as a version list.
 
 #include <cstdint>
 
+#include "core/folder_names.h"
 #include "core/tool_records.h"
 #include "fuzz_common.h"
 
@@ -60,7 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const toklo::Error& e) {
         FUZZ_CHECK(malformed && e.kind() == toklo::ErrorKind::Index);
     }
-    const std::optional<QString> mentioned = toklo::newest_version_mentioning(text, key);
-    FUZZ_CHECK(!mentioned || (!mentioned->contains(QLatin1Char('@')) && !mentioned->contains(QLatin1Char(','))));
+    // A folder offered for an update is one safe path component of the tool's own name.
+    const QString folder = toklo::latest_tool_folder(text.split(QLatin1Char('/')), key);
+    FUZZ_CHECK(folder.isEmpty() ||
+               (toklo::is_single_path_component(folder) && folder.startsWith(key + QLatin1Char('_')) &&
+                toklo::is_safe_name_piece(folder.mid(key.size() + 1))));
     return 0;
 }

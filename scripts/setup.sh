@@ -16,7 +16,7 @@ PACKAGES=(
   python3-dev pybind11-dev libshiboken2-dev
   python3-pyside2.qtcore python3-pyside2.qtgui python3-pyside2.qtwidgets python3-pyside2.qttest
   python3-pytest python3-pytestqt python3-trustme
-  libcurl4-openssl-dev libpugixml-dev libgtest-dev libgmock-dev
+  libcurl4-openssl-dev libpugixml-dev libzip-dev pkgconf libgtest-dev libgmock-dev
   xvfb
 )
 

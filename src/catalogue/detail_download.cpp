@@ -1,9 +1,12 @@
-// The detail page's side of an install: its download display, and the install flow itself.
+// The detail page's side of an install: its download display, and the install flow itself
+// (install/tool_install.h).
 
+#include "catalogue/catalogue_panel.h"
 #include "catalogue/tool_information_detail.h"
 #include "core/errors.h"
 #include "core/platform.h"
 #include "install/tool_download_status.h"
+#include "install/tool_install.h"
 
 namespace toklo {
 
@@ -26,22 +29,20 @@ void ToolInformationDetail::update_download_status(const QVariantList& data) {
     // A malformed pair changes nothing further and is not reported: the display simply keeps what
     // it shows.
     try {
-        show_status_pair(tool_download_status, data);
+        show_status_pair_now(tool_download_status, data);
     } catch (const std::exception&) {
     }
 }
 
-void ToolInformationDetail::process_install() {
-    fail(ErrorKind::NotImplemented, QStringLiteral("Installing a tool is not available in this build"));
-}
+void ToolInformationDetail::process_install() { free_install(); }
 
 void ToolInformationDetail::free_install(bool /*debug*/) {
-    fail(ErrorKind::NotImplemented, QStringLiteral("Installing a tool is not available in this build"));
+    // The worker reports to the detail page that the main window holds, which is this page.
+    auto* panel = dynamic_cast<CataloguePanel*>(toklo_panel.data());
+    ToolInformationDetail* page = panel && panel->detail_page() ? panel->detail_page() : this;
+    install_tool(page, toklo_panel, tooldata);
 }
 
-void ToolInformationDetail::exec_download_postprocess(const QVariantList& /*data*/) {
-    fail(ErrorKind::NotImplemented,
-         QStringLiteral("Unpacking a downloaded tool is not available in this build"));
-}
+void ToolInformationDetail::exec_download_postprocess(const QVariantList& data) { finish_install(data, this); }
 
 }  // namespace toklo

@@ -37,6 +37,15 @@ bool is_single_path_component(const QString& name) {
     return true;
 }
 
+bool is_safe_name_part(const QString& text) {
+    if (!is_single_path_component(text) || text.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
 QString tool_logo_path(const QString& tools_dir, const QString& folder, const QString& tool,
                        const InterpreterVersion& interpreter) {
     if (tools_dir.isEmpty() || !is_single_path_component(folder))
@@ -50,18 +59,29 @@ QString tool_logo_path(const QString& tools_dir, const QString& folder, const QS
     return tool_folder.filePath(logo);
 }
 
+bool is_safe_name_piece(const QString& text) {
+    static const QString forbidden = QStringLiteral("<>:\"/\\|?*");
+    if (text.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control || forbidden.contains(c))
+            return false;
+    return true;
+}
+
 QString latest_tool_folder(const QStringList& version_list, const QString& tool) {
-    const std::optional<QString> newest = newest_version_mentioning(version_list.join(QLatin1Char('/')), tool);
-    if (!newest)
+    if (tool.isEmpty())
         return QString();
-    QString folder = tool + QLatin1Char('_') + *newest;
-    folder.remove(QLatin1Char('@'));
+    const std::optional<QString> newest = newest_version_of(version_list.join(QLatin1Char('/')), tool);
+    if (!newest || newest->isEmpty() || !is_safe_name_piece(*newest))
+        return QString();
+    const QString folder = tool + QLatin1Char('_') + *newest;
     return is_single_path_component(folder) ? folder : QString();
 }
 
 QString latest_manager_version(const QStringList& versions_list) {
-    const std::optional<QString> newest = newest_version_mentioning(versions_list.join(QLatin1Char('/')), kManager);
-    if (!newest || !is_single_path_component(kManager + QLatin1Char('_') + *newest))
+    const std::optional<QString> newest = newest_version_of(versions_list.join(QLatin1Char('/')), kManager);
+    if (!newest || !is_safe_name_piece(*newest))
         return QString();
     return *newest;
 }

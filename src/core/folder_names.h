@@ -21,6 +21,10 @@ QString version_text_of(const QString& folder);
 // joined to a folder only when they pass.
 bool is_single_path_component(const QString& name);
 
+// Whether a name or version text from the web service may become (part of) a file name: one path
+// component without ".." anywhere in it and without control characters.
+bool is_safe_name_part(const QString& text);
+
 // Where the logo of the installed folder `folder` (tool `tool`) in the tools directory
 // `tools_dir` is: <tools_dir>/<folder>/cp<major><minor>/<tool>/icons/logo.png when that is a
 // file, else <tools_dir>/<folder>/<tool>/icons/logo.png. Empty when there is no tools directory or
@@ -28,14 +32,18 @@ bool is_single_path_component(const QString& name);
 QString tool_logo_path(const QString& tools_dir, const QString& folder, const QString& tool,
                        const InterpreterVersion& interpreter);
 
-// The newest folder name (tool + "_" + version, every "@" removed) that the version list offers
-// for `tool`, read from the last entry that holds the tool name anywhere; empty when no entry
-// holds it, the tool name is empty, or the result would not be one path component.
+// Whether `text` can stand in a file name on every system: no "..", no control character and none
+// of the characters < > : " / \ | ? * (path separators included).
+bool is_safe_name_piece(const QString& text);
+
+// The newest folder name (tool + "_" + newest version) that the version list offers for `tool`:
+// the last entry whose name (the text before its first "@") equals `tool` exactly decides. Empty
+// when no entry names the tool, the tool name is empty, or the newest version is empty or not
+// safe in a file name.
 QString latest_tool_folder(const QStringList& version_list, const QString& tool);
 
-// The manager's newest listed version as the list writes it ("v2.5"), read from the last entry
-// that holds "toklo" anywhere; empty when none does or when "toklo_" + it would not be one path
-// component.
+// The manager's newest listed version as the list writes it ("v2.5"), from the last entry named
+// "toklo" exactly; empty when there is none or the version is not safe in a file name.
 QString latest_manager_version(const QStringList& versions_list);
 
 }  // namespace toklo

@@ -45,8 +45,12 @@ void write_log_quietly(const QString& text) noexcept {
     }
 }
 
-void not_available(const QString& what) {
-    fail(ErrorKind::NotImplemented, QStringLiteral("%1 is not available in this build").arg(what));
+void show_message_quietly(QWidget* parent, const QString& text) noexcept {
+    try {
+        helper().show_message_box(parent, text);
+    } catch (...) {
+        write_log_quietly(QStringLiteral("message not shown (%1): %2").arg(failure_text(std::current_exception()), text));
+    }
 }
 
 }  // namespace toklo

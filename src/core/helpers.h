@@ -5,6 +5,8 @@
 #include <QString>
 #include <exception>
 
+class QWidget;
+
 namespace toklo {
 
 // The value under `key`; a missing key fails (ErrorKind::Key, the key as message).
@@ -18,7 +20,8 @@ QString failure_text(std::exception_ptr failure);
 // written is reported once on standard error, with the record, and the caller goes on.
 void write_log_quietly(const QString& text) noexcept;
 
-// Fails with ErrorKind::NotImplemented: "<what> is not available in this build".
-[[noreturn]] void not_available(const QString& what);
+// Shows `text` over `parent` through the support module where the message must not stop what it
+// reports: a message box that cannot be shown goes to the log instead.
+void show_message_quietly(QWidget* parent, const QString& text) noexcept;
 
 }  // namespace toklo

@@ -20,6 +20,18 @@ QHash<QObject*, QList<QPointer<QThread>>>& workers() {
     return map;
 }
 
+// The windows that a KeepAlive holds: how many hold each, and whether retire() asked for it meanwhile.
+struct Kept {
+    QPointer<QWidget> window;
+    int holders = 0;
+    bool retired = false;
+};
+
+QHash<QObject*, Kept>& kept() {
+    static QHash<QObject*, Kept> map;
+    return map;
+}
+
 ObjectObserver*& observer() {
     static ObjectObserver* current = nullptr;
     return current;
@@ -44,6 +56,11 @@ bool wait_for(QThread* thread, QDeadlineTimer deadline) {
 void delete_when_idle(QPointer<QWidget> window) {
     if (!window)
         return;
+    const auto held = kept().find(window.data());
+    if (held != kept().end() && held->window == window) {
+        held->retired = true;  // the last KeepAlive asks again
+        return;
+    }
     const QList<QThread*> running = running_workers(window);
     if (running.isEmpty()) {
         window->deleteLater();
@@ -103,6 +120,30 @@ void retire(QWidget* window) {
     QPointer<QWidget> guard(window);
     guarded("closing a replaced window", [&] { window->close(); });
     delete_when_idle(guard);
+}
+
+KeepAlive::KeepAlive(QWidget* window) : window_(window) {
+    if (!window)
+        return;
+    Kept& entry = kept()[window];
+    if (entry.window != window) {  // a new entry, or one left by a window deleted at that address
+        entry = Kept();
+        entry.window = window;
+    }
+    ++entry.holders;
+}
+
+KeepAlive::~KeepAlive() {
+    const auto held = kept().find(window_);
+    if (!window_ || held == kept().end())
+        return;
+    if (--held->holders > 0)
+        return;
+    const QPointer<QWidget> window = held->window;
+    const bool retired = held->retired;
+    kept().erase(held);
+    if (retired && window)
+        delete_when_idle(window);
 }
 
 void set_object_observer(ObjectObserver* o) { observer() = o; }

@@ -33,8 +33,22 @@ void stop_workers(QObject* owner);
 // passed; true when none runs any more. For the host's shutdown.
 bool stop_all_workers(int timeout_ms);
 
-// Closes window now and deletes it later, when nothing runs in it any more.
+// Closes window now and deletes it later, when nothing runs in it any more: once control is back
+// in the event loop, every worker attached to it has finished and no KeepAlive holds it.
 void retire(QWidget* window);
+
+// Held while a handler of a window (or of a widget in it) runs that may replace the window: a
+// window retired meanwhile stays whole until the last KeepAlive of it is gone, even when a message
+// box or a dialog runs an event loop of its own in between.
+class KeepAlive {
+public:
+    explicit KeepAlive(QWidget* window);
+    ~KeepAlive();
+    Q_DISABLE_COPY(KeepAlive)
+
+private:
+    QObject* window_;
+};
 
 // What the scripting layer learns of the module's objects. Both calls come on the thread that
 // builds or destroys the object; the object is fully usable in both (in object_built its most

@@ -78,21 +78,4 @@ std::optional<QString> newest_version_of(const QString& versions_all_tools, cons
     return newest;
 }
 
-std::optional<QString> newest_version_mentioning(const QString& versions_all_tools, const QString& name) {
-    if (name.isEmpty())
-        return std::nullopt;
-    std::optional<QString> newest;
-    for (const QString& entry : versions_all_tools.split(QLatin1Char('/'))) {
-        const int first = entry.indexOf(name);
-        if (first < 0)
-            continue;
-        const int start = first + name.size();
-        const int second = entry.indexOf(name, start);
-        QString rest = second < 0 ? entry.mid(start) : entry.mid(start, second - start);
-        rest.remove(QLatin1Char('@'));
-        newest = rest.split(QLatin1Char(',')).last();
-    }
-    return newest;
-}
-
 }  // namespace toklo

@@ -68,9 +68,4 @@ inline QString get_versions_all_tools() {
 // nothing.
 std::optional<QString> newest_version_of(const QString& versions_all_tools, const QString& tool);
 
-// The newest version as read for a name that occurs anywhere in an entry (the last such entry
-// counts): the last ","-part of the text that follows the name's first occurrence, up to a second
-// one, with every "@" removed. Nothing when no entry holds the name, or the name is empty.
-std::optional<QString> newest_version_mentioning(const QString& versions_all_tools, const QString& name);
-
 }  // namespace toklo

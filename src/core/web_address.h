@@ -2,6 +2,7 @@
 // Addresses of pages on the maker's web host.
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace toklo {
@@ -11,5 +12,8 @@ namespace toklo {
 // "@", blanks) stays inside the one path segment and the address stays on the web host. Fails
 // (ErrorKind::Value) for a scheme other than "http" and "https".
 QUrl web_host_page(const QString& scheme, const QString& segment);
+
+// As web_host_page, with a path of several segments, each encoded whole ("/" + segment each).
+QUrl web_host_page(const QString& scheme, const QStringList& segments);
 
 }  // namespace toklo

@@ -1,7 +1,9 @@
 #include "install/file_loader.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QWidget>
 #include <cmath>
@@ -11,8 +13,18 @@
 #include "core/constants.h"
 #include "core/errors.h"
 #include "core/guard.h"
+#include "core/helpers.h"
 #include "core/lifetime.h"
 #include "core/platform.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
 
 namespace toklo {
 
@@ -34,6 +46,33 @@ double content_length(const HeaderList& headers) {
     if (!ok || !std::isfinite(size))
         fail(ErrorKind::Value, QStringLiteral("the download's Content-Length is not a number: %1").arg(*value));
     return size;
+}
+
+// Opens `path` to be written from its start. A link there is never followed (the file would land
+// outside the folder the caller chose), and only a regular file is written.
+void open_for_writing(QFile& file, const QString& path) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        fail(ErrorKind::OS, QStringLiteral("cannot write %1: %2")
+                                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        fail(ErrorKind::OS, QStringLiteral("cannot write %1: it is not a file").arg(QDir::toNativeSeparators(path)));
+    }
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        fail(ErrorKind::OS, QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+#else
+    if (QFileInfo(path).isSymLink())
+        fail(ErrorKind::OS, QStringLiteral("cannot write %1: it is a link").arg(QDir::toNativeSeparators(path)));
+    file.setFileName(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(ErrorKind::OS, QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+#endif
 }
 
 }  // namespace
@@ -84,8 +123,7 @@ void FileLoader::emit_owner(const char* signal, const QVariantList& payload) {
                                    .arg(QLatin1String(target->metaObject()->className()), QLatin1String(signal)));
 }
 
-void FileLoader::report_unreachable(const QString& error) {
-    helper().write_log(QStringLiteral("download link doesn't exist / %1").arg(error));
+void FileLoader::tell_user(const QString& text) {
     // The message goes over the main window: the owner's toklo_panel when it has one (the detail
     // page of an install), otherwise the owner itself (the main window of an update).
     QObject* target = fixed_owner_;
@@ -94,7 +132,6 @@ void FileLoader::report_unreachable(const QString& error) {
         const QVariant panel = target->property("toklo_panel");
         parent = panel.isValid() ? panel.value<QWidget*>() : qobject_cast<QWidget*>(target);
     }
-    const QString text = QStringLiteral("Download doesn't exists. Please try it again.");
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) {
         helper().show_message_box(parent, text);
@@ -105,37 +142,21 @@ void FileLoader::report_unreachable(const QString& error) {
     }, Qt::QueuedConnection);
 }
 
-void FileLoader::run_download() {
-    helper().write_log(QStringLiteral("Start downloading %1").arg(tool_name));
-    if (mode == QLatin1String("download")) {
-        emit_owner("sig_action_listener", {QStringLiteral("toggle_download_info"), QStringLiteral("show_download")});
-        emit_owner("sig_update_download_status", {0, QString()});
-    } else if (mode == QLatin1String("update")) {
-        emit_owner("sig_action_listener", {QStringLiteral("toggle_update_progress"), QStringLiteral("progress_show")});
-    }
+void FileLoader::report_unreachable(const QString& error) {
+    helper().write_log(QStringLiteral("download link doesn't exist / %1").arg(error));
+    tell_user(QStringLiteral("Download doesn't exists. Please try it again."));
+}
 
-    std::unique_ptr<HttpResponse> response;
-    try {
-        response = helper().urlopen_response(url);
-    } catch (const std::exception& e) {
-        report_unreachable(QString::fromUtf8(e.what()));
-        return;
-    }
-    helper().write_log(QStringLiteral("Retrieved download"));
-
-    QFile file(file_tmp);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(ErrorKind::OS, QStringLiteral("cannot write %1: %2").arg(file_tmp, file.errorString()));
-
-    const double total = content_length(response->headers());
+void FileLoader::stream_to_file(HttpResponse& response) {
+    QFile file;
+    open_for_writing(file, file_tmp);
+    file_made_ = true;
+    const double total = content_length(response.headers());
     size_written = 0.0;
     for (;;) {
-        if (isInterruptionRequested()) {
-            file.close();
-            file.remove();
+        if (isInterruptionRequested())
             fail(ErrorKind::Runtime, QStringLiteral("the download of %1 was stopped").arg(tool_name));
-        }
-        const QByteArray block = response->read(blocksize);
+        const QByteArray block = response.read(blocksize);
         if (block.isEmpty())
             break;
         size_written += block.size();
@@ -148,14 +169,58 @@ void FileLoader::run_download() {
                    {percent_complete, download_status_text(tool_name, download_index, count_tools_to_install,
                                                            percent_complete, size_written, total)});
     }
+    // A body that ends early is a broken transfer, not an archive.
+    if (size_written < total)
+        fail(ErrorKind::Connection, QStringLiteral("the download ended after %1 of %2 bytes")
+                                        .arg(QString::number(size_written, 'f', 0), QString::number(total, 'f', 0)));
+    if (!file.flush())
+        fail(ErrorKind::OS, QStringLiteral("cannot write %1: %2").arg(file_tmp, file.errorString()));
     helper().write_log(QStringLiteral("Successfully downloaded %1 to %2").arg(tool_name, file_tmp));
     file.close();
+}
 
-    const bool last = download_index == count_tools_to_install;
-    if (mode == QLatin1String("download"))
-        emit_owner("sig_exec_post_download", {file_tmp, tool_name, last});
-    else if (mode == QLatin1String("update"))
-        emit_owner("sig_exec_post_update", {file_tmp, tool_name, QVariant(additional_data)});
+bool FileLoader::run_download() {
+    file_made_ = false;
+    try {
+        helper().write_log(QStringLiteral("Start downloading %1").arg(tool_name));
+        if (mode == QLatin1String("download")) {
+            emit_owner("sig_action_listener", {QStringLiteral("toggle_download_info"), QStringLiteral("show_download")});
+            emit_owner("sig_update_download_status", {0, QString()});
+        } else if (mode == QLatin1String("update")) {
+            emit_owner("sig_action_listener", {QStringLiteral("toggle_update_progress"), QStringLiteral("progress_show")});
+        }
+
+        std::unique_ptr<HttpResponse> response;
+        try {
+            response = helper().urlopen_response(url);
+        } catch (const std::exception&) {
+            report_unreachable(failure_text(std::current_exception()));
+            return false;
+        }
+        helper().write_log(QStringLiteral("Retrieved download"));
+
+        stream_to_file(*response);
+        response.reset();
+
+        const bool last = download_index == count_tools_to_install;
+        if (mode == QLatin1String("download"))
+            emit_owner("sig_exec_post_download", {file_tmp, tool_name, last});
+        else if (mode == QLatin1String("update"))
+            emit_owner("sig_exec_post_update", {file_tmp, tool_name, QVariant(additional_data)});
+        return true;
+    } catch (...) {
+        const bool stopped = isInterruptionRequested();
+        const QString reason = failure_text(std::current_exception());
+        // Nothing of a download that failed is kept.
+        if (file_made_)
+            QFile::remove(file_tmp);
+        report_current_exception("download worker");
+        if (!stopped)
+            guarded("download message", [&] {
+                tell_user(QStringLiteral("The download of %1 failed: %2\nPlease try it again.").arg(tool_name, reason));
+            });
+        return false;
+    }
 }
 
 void FileLoader::run() { guarded("download worker", [this] { run_download(); }); }

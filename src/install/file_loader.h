@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include "core/lifetime.h"
+#include "core/platform.h"
 
 namespace toklo {
 
@@ -26,9 +27,13 @@ public:
                            const QVariantList& additional_data = QVariantList(), int download_index = 1,
                            int count_tools_to_install = 1);
 
-    // One download on the calling thread; a failure (other than an address that cannot be
-    // opened, which is reported to the user) is thrown to the caller.
-    void run_download();
+    // One download on the calling thread. Returns whether it completed: the whole body (as many
+    // bytes as "Content-Length" states, or more) is in file_tmp and the end list was emitted. A
+    // failure ends the run without an exception: an address that cannot be opened is logged and
+    // reported as the worker always did; any other failure removes the partial file, is logged
+    // with its cause and tells the user that the download failed (a run stopped because the host
+    // exits only logs).
+    bool run_download();
 
     // The object whose signals the worker emits, as the user-interface thread sees it: none once
     // the owner is gone (Python: tid).
@@ -52,9 +57,14 @@ protected:
 
 private:
     QObject* const fixed_owner_;  // read by the worker thread; never changes
+    bool file_made_ = false;      // the run has opened file_tmp for writing
 
     void emit_owner(const char* signal, const QVariantList& payload);
     void report_unreachable(const QString& error);
+    // Shows `text` to the user over the main window, on the user-interface thread.
+    void tell_user(const QString& text);
+    // The download itself, from the open response on; failures are thrown.
+    void stream_to_file(HttpResponse& response);
 
 private:
     Published published_{this};

@@ -61,3 +61,38 @@ void show_status_pair(ToolDownloadStatus* display, const QVariantList& data) {
 }
 
 }  // namespace toklo
+
+namespace toklo {
+
+void show_status_pair_now(ToolDownloadStatus* display, const QVariantList& data) {
+    if (display && data.size() >= 2) {
+        bool whole = false;
+        const int percent = data.at(0).toInt(&whole);
+        if (whole && data.at(0).userType() != QMetaType::QString && percent == display->download_progress->value() &&
+            data.at(1).toString() == display->info_download->text())
+            return;
+    }
+    const int bar_before = display ? display->download_progress->value() : 0;
+    const QString text_before = display ? display->info_download->text() : QString();
+    // One repaint of the display draws the bar and the label together, each once.
+    const auto draw_changes = [&] {
+        if (!display || (display->download_progress->value() == bar_before && display->info_download->text() == text_before))
+            return;
+        const int percent = display->download_progress->value();
+        const bool due = !display->drawn.isValid() || display->drawn.elapsed() >= 16 || percent >= 100 ||
+                         display->info_download->text().isEmpty();
+        if (due) {
+            display->repaint();
+            display->drawn.start();
+        }
+    };
+    try {
+        show_status_pair(display, data);
+    } catch (...) {
+        draw_changes();
+        throw;
+    }
+    draw_changes();
+}
+
+}  // namespace toklo

@@ -18,6 +18,7 @@ class QWidget;
 
 namespace toklo {
 
+class FileLoader;
 class ToolDownloadStatus;
 class WindowFrame;
 
@@ -37,8 +38,8 @@ public:
     // An uninstall button was clicked: confirms and uninstalls (uninstall.cpp).
     void uninstall_tool(QPushButton* sender_widget);
 
-    // The update of a tool or of the manager (update_tool.cpp) and its progress display
-    // (update_progress.cpp), the slots of the window's update signals.
+    // The update of a tool or of the manager and its end (update_tool.cpp), and its progress
+    // display (update_progress.cpp): the slots of the window's update signals.
     void update_tool(const QString& version_data);
     // [action, value]: "toggle_update_progress" shows or hides the update progress display.
     void execute_action_listener(const QVariantList& data);
@@ -56,6 +57,8 @@ public:
     QTableWidget* table_toklo = nullptr;
     QTableWidget* table_installed_tools = nullptr;
     ToolDownloadStatus* file_update_progress = nullptr;
+    // The main window's update worker (it owns it); set by the window's build.
+    FileLoader* update_loader = nullptr;
     QVBoxLayout* layout_installedtools = nullptr;
 
     // The cells of the row built last (non-owning; the tables own the cells).

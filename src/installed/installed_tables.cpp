@@ -13,7 +13,7 @@
 #include "core/errors.h"
 #include "core/guard.h"
 #include "core/version_key.h"
-#include "core/web_client.h"
+#include "core/tool_records.h"
 #include "core/window_frame.h"
 #include "core/folder_names.h"
 #include "installed/installed_tab.h"
@@ -105,13 +105,7 @@ void place_identity_cells(InstalledTab* tab, QTableWidget* table, int row, const
 
 // The table's own version list: fetched afresh for every fill when online, empty offline.
 QStringList fetch_version_list(bool online) {
-    if (!online)
-        return {};
-    const AnswerMap answer = request_to_db({{QStringLiteral("a"), QStringLiteral("load_all_tool_versions")}});
-    const auto found = answer.constFind(QStringLiteral("versions_all_tools"));
-    if (found == answer.constEnd())
-        fail(ErrorKind::Key, QStringLiteral("versions_all_tools"));
-    return found.value().split(QLatin1Char('/'));
+    return online ? get_versions_all_tools().split(QLatin1Char('/')) : QStringList();
 }
 
 }  // namespace
@@ -155,7 +149,12 @@ void InstalledTab::load_installed_tools() {
     const WindowState& shared = window_.window_state();
     const QStringList version_list = fetch_version_list(shared.online);
 
-    const QStringList folders = shared.installed_folders;
+    // The last folder of the list is the first row. A folder that waits to be deleted gets no
+    // row; the folders after it keep theirs.
+    QStringList folders;
+    for (auto it = shared.installed_folders.crbegin(); it != shared.installed_folders.crend(); ++it)
+        if (!helper().is_tool_to_delete(*it))
+            folders << *it;
     table->setColumnCount(6);
     table->setRowCount(folders.size());
     set_header(table, {QString(), QStringLiteral("tool"), QStringLiteral("version"), QStringLiteral("load"),
@@ -163,12 +162,8 @@ void InstalledTab::load_installed_tools() {
 
     const QString tools_directory = helper().get_tools_dir();
     const InterpreterVersion interpreter = platform().interpreter;
-    int row = 0;
-    for (auto it = folders.crbegin(); it != folders.crend(); ++it, ++row) {
-        const QString& folder = *it;
-        // The listing ends at the first folder that waits to be deleted.
-        if (helper().is_tool_to_delete(folder))
-            return;
+    for (int row = 0; row < folders.size(); ++row) {
+        const QString& folder = folders[row];
         const QString tool = tool_name_of(folder);
         place_identity_cells(this, table, row, tool_logo_path(tools_directory, folder, tool, interpreter), tool,
                              version_text_of(folder));

@@ -3,7 +3,6 @@
 #include "installed/uninstall.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -14,65 +13,25 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "core/constants.h"
 #include "core/errors.h"
+#include "core/file_tree.h"
 #include "core/helpers.h"
 #include "core/platform.h"
 #include "core/settings_keys.h"
 #include "core/window_frame.h"
 #include "core/folder_names.h"
+#include "core/file_tree.h"
 #include "installed/installed_tab.h"
 
 namespace toklo {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-fs::path fs_path(const QString& path) {
-#ifdef Q_OS_WIN
-    return fs::path(path.toStdWString());
-#else
-    return fs::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-void remove_entry(const fs::path& path) {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (error)
-        return;
-    if (status.type() == fs::file_type::directory) {
-        // Listed first, removed after, so that the listing does not change under the walk.
-        std::vector<fs::path> entries;
-        for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
-            entries.push_back(it->path());
-        for (const fs::path& entry : entries)
-            remove_entry(entry);
-    }
-    fs::remove(path, error);  // a file, a link (not what it points to) or a directory now empty
-}
 
 bool is_directory(const QString& path) { return QFileInfo(path).isDir(); }
 
-// Sets a folder aside under a new name; a failure carries the system's own reason.
-void rename_folder(const QString& from, const QString& to) {
-    std::error_code error;
-    fs::rename(fs_path(from), fs_path(to), error);
-    if (error)
-        fail(ErrorKind::OS, QStringLiteral("cannot rename %1 to %2: %3")
-                                .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
-                                     QString::fromLocal8Bit(error.message().c_str())));
-}
-
 }  // namespace
-
-void remove_tree(const QString& path) {
-    if (!path.isEmpty())
-        remove_entry(fs_path(path));
-}
 
 void run_uninstall(WindowFrame& window, const UninstallTarget& target, bool delete_settings_dir) {
     SupportModule& support = helper();
@@ -101,9 +60,9 @@ void run_uninstall(WindowFrame& window, const UninstallTarget& target, bool dele
             write_log_quietly(is_directory(target.path) ? QStringLiteral("remove tools dir: False")
                                                         : QStringLiteral("remove tools dir: True"));
         }
-        // What resisted removal is set aside.
+        // What resisted removal is set aside; the rename never replaces an entry of that name.
         if (is_directory(target.path))
-            rename_folder(target.path, target.path + QStringLiteral("--"));
+            rename_no_replace(target.path, target.path + QStringLiteral("--"));
         support.show_message_box(parent, QStringLiteral("Successfully uninstalled %1.").arg(tool));
     } catch (...) {
         const QString reason = failure_text(std::current_exception());
@@ -156,7 +115,10 @@ void InstalledTab::uninstall_tool(QPushButton* sender_widget) {
         QPushButton* deleteBtn = msg_box.addButton(QStringLiteral("Uninstall %1").arg(target.tool), QMessageBox::AcceptRole);
         deleteBtn->setStyleSheet(QStringLiteral("QPushButton {background-color: rgb(45,0,0); padding: 0px 10px; }"));
         deleteBtn->clearFocus();
-        msg_box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        QPushButton* cancel = msg_box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        // Neither Return nor Escape uninstalls: both answer "Cancel".
+        msg_box.setDefaultButton(cancel);
+        msg_box.setEscapeButton(cancel);
         msg_box.exec();
         // Only a click on the uninstall button goes on: Cancel, Escape and closing the box do not.
         confirmed = msg_box.clickedButton() == deleteBtn;

@@ -14,10 +14,6 @@ struct UninstallTarget {
     QString path;    // the tools directory joined with the folder name
 };
 
-// Removes `path` with everything below it and goes on past whatever cannot be removed. A symbolic
-// link (or junction) is removed itself and never followed, so nothing outside `path` is touched.
-void remove_tree(const QString& path);
-
 // The confirmed uninstall: removes the tool folder (setting aside with "--" what resists), the
 // tool's settings folder too when `delete_settings_dir` is true, logs the steps between the tags
 // "<uninstall tool='...'>" and "</uninstall tool='...'>" (a log that cannot be written stops

@@ -1,8 +1,7 @@
 // The display of a running update download under the installed tools: the action listener,
-// toggle and status slot of the main window's update signals, and the end of the download.
+// toggle and status slot of the main window's update signals.
 
 #include "core/errors.h"
-#include "core/helpers.h"
 #include "install/tool_download_status.h"
 #include "installed/installed_tab.h"
 
@@ -24,9 +23,5 @@ void InstalledTab::toggle_file_update_progress(const QString& mode) {
 }
 
 void InstalledTab::update_download_status(const QVariantList& data) { show_status_pair(file_update_progress, data); }
-
-void InstalledTab::exec_upload_postprocess(const QVariantList& /*data*/) {
-    not_available(QStringLiteral("Finishing a tool update"));
-}
 
 }  // namespace toklo

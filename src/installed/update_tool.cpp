@@ -1,13 +1,18 @@
-// The update of an installed tool or of the manager, started from the "Installed tools" tab.
+// The update of an installed tool or of the manager, started from the "Installed tools" tab
+// (install/tool_update.h).
 
 #include "core/errors.h"
+#include "install/tool_update.h"
 #include "installed/installed_tab.h"
 
 namespace toklo {
 
 void InstalledTab::update_tool(const QString& version_data) {
-    fail(ErrorKind::NotImplemented,
-         QStringLiteral("The tool update (%1) is not available in this build").arg(version_data));
+    if (!update_loader)
+        fail(ErrorKind::Runtime, QStringLiteral("the main window has no update worker"));
+    start_update(window_, *update_loader, version_data);
 }
+
+void InstalledTab::exec_upload_postprocess(const QVariantList& data) { finish_update(data, window_); }
 
 }  // namespace toklo

@@ -29,7 +29,7 @@ void bind_file_loader(pyb::module_& m) {
              pyb::arg("mode") = "", pyb::arg("url") = "", pyb::arg("file_tmp") = "", pyb::arg("tool_name") = "",
              pyb::arg("additional_data") = pyb::none(), pyb::arg("download_index") = 1,
              pyb::arg("count_tools_to_install") = 1)
-        .method("run", &FileLoader::run_download, extra_args_ignored)
+        .def("run", [](FileLoader& f, pyb::args) { f.run_download(); })
         .field("tid", &FileLoader::owner)
         .field("size_written", &FileLoader::size_written)
         .field("blocksize", &FileLoader::blocksize)

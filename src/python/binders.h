@@ -32,10 +32,9 @@ void bind_preview_image(pyb::module_& m);
 void bind_tool_info_short(pyb::module_& m);
 void bind_tool_information_detail(pyb::module_& m);
 void bind_tool_download_status(pyb::module_& m);
+void bind_notice(pyb::module_& m);
+void bind_tool_version_changes(pyb::module_& m);
 
-// A class of the module that this build does not offer yet: declared with its base, so that the
-// module's namespace is complete, but building one fails with NotImplementedError.
-void declare_pending(pyb::module_& m, const char* name, pyb::handle base);
 
 // The Python base classes, read from the Qt layer bound at load.
 pyb::object qt_widgets(const char* name);

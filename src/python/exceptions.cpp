@@ -64,10 +64,6 @@ void raise_unbound_attribute(const std::string& module, const std::string& name)
     raise(PyExc_AttributeError, "module '" + module + "' has no attribute '" + name + "'");
 }
 
-void raise_not_available(const std::string& what) {
-    raise(PyExc_NotImplementedError, what + " is not available in this build");
-}
-
 void raise_type_error(const std::string& message) { raise(PyExc_TypeError, message); }
 
 std::string type_name(pyb::handle value) {

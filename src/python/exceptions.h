@@ -19,9 +19,6 @@ void bind_exceptions(pybind11::module_& m);
 // bound yet.
 [[noreturn]] void raise_unbound_attribute(const std::string& module, const std::string& name);
 
-// NotImplementedError "<what> is not available in this build".
-[[noreturn]] void raise_not_available(const std::string& what);
-
 // TypeError with `message`: an argument of the wrong type.
 [[noreturn]] void raise_type_error(const std::string& message);
 

@@ -33,7 +33,7 @@ void load(pybind11::module_& m) {
     // Classes, in their order; each reads its base from the Qt layer.
     py::bind_loader(m);
     py::bind_toklor(m);
-    py::declare_pending(m, "Notice", py::qt_widgets("QDialog"));
+    py::bind_notice(m);
     py::bind_feedback_window(m);
     py::bind_download_tool_chooser(m);
     py::bind_tool_table(m);
@@ -43,7 +43,7 @@ void load(pybind11::module_& m) {
     py::bind_tool_download_status(m);
     py::bind_picture_label(m);
     py::bind_update_notification(m);
-    py::declare_pending(m, "ToolVersionChanges", py::qt_widgets("QDialog"));
+    py::bind_tool_version_changes(m);
     py::bind_frameless_window(m);
     py::bind_changelog_window(m);
     py::bind_file_loader(m);

@@ -14,9 +14,12 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <utility>
+
 #include "core/browser.h"
 #include "core/constants.h"
 #include "core/errors.h"
+#include "core/file_tree.h"
 #include "core/guard.h"
 #include "core/helpers.h"
 #include "core/platform.h"
@@ -54,12 +57,58 @@ QString mask_proxy_credentials(const QString& text) {
     return mask_proxy_text(text, {split_proxy_address(text).password});
 }
 
+namespace {
+
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+const Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
+const Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
+
+// A folder as the file system names it: links resolved while the path exists, else made
+// absolute and cleaned.
+QString resolved_path(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// Whether `folder` is `other` or holds it at any depth (both resolved).
+bool is_or_holds(const QString& folder, const QString& other) {
+    if (other.compare(folder, kPathCase) == 0)
+        return true;
+    const QString inside = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return other.startsWith(inside, kPathCase);
+}
+
+// Fails when the cache folder is, or holds, a folder that a flush must never empty.
+void refuse_kept_folders(const QString& cache) {
+    SupportModule& support = helper();
+    const std::pair<QString, QString> kept[] = {
+        {QStringLiteral("the home folder"), QDir::homePath()},
+        {QStringLiteral("the tools directory"), support.get_tools_dir()},
+        {QStringLiteral("the maker's root folder"), support.get_morvek_root_dir()},
+        {QStringLiteral("the maker's home folder"), support.get_morvek_home_dir()},
+    };
+    const QString folder = resolved_path(cache);
+    for (const auto& [what, path] : kept) {
+        if (!path.isEmpty() && is_or_holds(folder, resolved_path(path)))
+            fail(ErrorKind::Value, QStringLiteral("the preview cache folder %1 is not flushed: it is or holds %2 (%3)")
+                                       .arg(QDir::toNativeSeparators(cache), what, QDir::toNativeSeparators(path)));
+    }
+}
+
+}  // namespace
+
 void empty_cache_folder(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || info.isSymLink() || !info.isDir())
         fail(ErrorKind::OS, QStringLiteral("the preview cache folder %1 does not exist as a folder").arg(path));
-    if (!QDir(path).removeRecursively())
-        fail(ErrorKind::OS, QStringLiteral("the preview cache folder %1 could not be removed").arg(path));
+    refuse_kept_folders(path);
+    // Never follows a link and never changes a permission: nothing outside the folder is touched.
+    remove_tree(path);
+    if (QFileInfo::exists(path))
+        fail(ErrorKind::OS, QStringLiteral("the preview cache folder %1 could not be removed whole").arg(path));
     if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
         fail(ErrorKind::OS, QStringLiteral("the preview cache folder %1 could not be created again").arg(path));
 }

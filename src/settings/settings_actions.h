@@ -18,8 +18,10 @@ bool valid_proxy_port(const QString& text);
 QString mask_proxy_credentials(const QString& text);
 
 // Removes the preview cache folder with everything in it and creates it again, empty. A path that
-// is not a folder (missing, a file, a link) fails before anything is touched; a folder that
-// cannot be removed whole, or made again, fails too (ErrorKind::OS).
+// is not a folder (empty, missing, a file, a link) fails before anything is touched (ErrorKind::OS),
+// and so does a folder that is, or holds, the home folder, the tools directory, the maker's root
+// folder or the maker's home folder (ErrorKind::Value). The removal follows no link and changes
+// no permission; a folder that cannot be removed whole, or made again, fails (ErrorKind::OS).
 void empty_cache_folder(const QString& path);
 
 }  // namespace toklo

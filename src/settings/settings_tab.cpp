@@ -4,7 +4,6 @@
 #include "settings/settings_tab.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +20,7 @@
 #include "core/machine_id.h"
 #include "core/platform.h"
 #include "core/settings_keys.h"
+#include "core/text_file.h"
 #include "core/window_frame.h"
 #include "settings/feedback.h"
 #include "settings/settings_actions.h"
@@ -127,7 +127,7 @@ void build_lower_widgets(SettingsTab& w) {
 
     // The log as it is now, shown as plain text so that no line of it can change how it reads.
     w.textarea_log = new QTextEdit(p);
-    w.textarea_log->setPlainText(read_log_text(helper().get_log_file()));
+    w.textarea_log->setPlainText(read_text_file(helper().get_log_file()));
     w.textarea_log->setReadOnly(true);
     w.textarea_log->hide();
     w.log_filler = new QLabel(p);
@@ -188,19 +188,6 @@ void build_row_layouts(SettingsTab& w) {
 bool online_switched_off_by_environment() {
     const QString value = qEnvironmentVariable("MORVEK_NO_WEB");
     return value == QLatin1String("1") || value == QLatin1String("True") || value == QLatin1String("true");
-}
-
-QString read_log_text(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(ErrorKind::OS, QStringLiteral("cannot open the log file %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(ErrorKind::OS, QStringLiteral("cannot read the log file %1: %2").arg(path, file.errorString()));
-    QString text = QString::fromUtf8(bytes);  // bad bytes become U+FFFD
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
 }
 
 SettingsTab::SettingsTab(WindowFrame& window) : window_(window) {}

@@ -91,8 +91,4 @@ private:
 // "true", compared exactly).
 bool online_switched_off_by_environment();
 
-// The log file's whole content as plain text: UTF-8 with bad bytes replaced, line ends as "\n".
-// A file that cannot be opened or read fails (ErrorKind::OS).
-QString read_log_text(const QString& path);
-
 }  // namespace toklo

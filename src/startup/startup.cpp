@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "core/errors.h"
+#include "core/file_tree.h"
 #include "core/guard.h"
 #include "core/helpers.h"
 #include "core/machine_id.h"
@@ -125,7 +126,9 @@ void patch_load_version_module() {
         write_log_quietly(QStringLiteral("The loader script %1 was not replaced: %2").arg(installed_module_path, e.message()));
         throw;
     }
-    if (!QDir(int_dir).removeRecursively()) {
+    // Removed without following any link inside it, and without changing any permission.
+    remove_tree(int_dir);
+    if (QFileInfo::exists(int_dir) || QFileInfo(int_dir).isSymLink()) {
         const QString message = QStringLiteral("The loader script %1 was replaced, but %2 could not be removed")
                                     .arg(installed_module_path, int_dir);
         write_log_quietly(message);

@@ -49,6 +49,7 @@ void Toklor::build_ui() {
     // which is released only once the worker has finished.
     file_update_loader = new FileLoader(this);
     file_update_loader->setParent(this);
+    installed_tab.update_loader = file_update_loader;
 
     badges.clear();
     for (const QString& folder : shared.installed_folders) {

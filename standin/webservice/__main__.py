@@ -27,16 +27,26 @@ def main(argv=None):
     parser.add_argument("--route-uri", help="address after the protocol's colon named by route discovery")
     parser.add_argument("--generated-tools", type=int, metavar="N",
                         help="serve N generated tools instead of the sample catalogue")
+    parser.add_argument("--file", action="append", default=[], metavar="PATH=FILE",
+                        help="answer GET PATH with the bytes of FILE (repeatable)")
     parser.add_argument("--verbose", action="store_true", help="log every request to standard error")
     args = parser.parse_args(argv)
     if args.mode != "http" and not args.cert_dir:
         parser.error("--cert-dir is needed for TLS")
+    files = []
+    for item in args.file:
+        path, _, name = item.partition("=")
+        if not path.startswith("/") or not os.path.isfile(name):
+            parser.error("--file takes /PATH=FILE of an existing file, not %r" % item)
+        files.append((path, name))
 
     catalogue = make_catalogue(args.generated_tools) if args.generated_tools else None
     try:
         service = WebService(args.host, args.port, args.mode, catalogue=catalogue, route_protocol=args.route_protocol,
                              route_uri=args.route_uri, verbose=args.verbose)
         service.start()
+        for path, name in files:
+            service.script(path=path, method="GET", body_file=name)
     except (ValueError, OSError) as error:
         print("cannot start the web service: %s" % error, file=sys.stderr)
         return 1

@@ -13,6 +13,7 @@ import html
 import http.client
 import http.server
 import ipaddress
+import os
 import re
 import socket
 import socketserver
@@ -54,7 +55,8 @@ class Script:
     """A scripted answer. ``action``, ``path``, ``scheme`` and ``method`` select the
     requests it applies to (None: any); the newest matching script wins. ``interval``
     (seconds between the bytes of a trickle) and ``size`` (bytes of an oversized body)
-    tune their faults; ``location`` makes the answer a redirect there."""
+    tune their faults; ``location`` makes the answer a redirect there; ``body_file`` is a
+    file whose bytes are the body, streamed from the disk as they are sent."""
     action: str = None
     path: str = None
     scheme: str = None
@@ -66,6 +68,7 @@ class Script:
     interval: float = None
     size: int = None
     location: str = None
+    body_file: str = None
 
     def matches(self, action, path, scheme, method):
         return all(want is None or want == got for want, got in (
@@ -398,20 +401,23 @@ class WebService(LoopbackServer):
     # --- scripting ----------------------------------------------------------
 
     def script(self, action=None, *, path=None, scheme=None, method=None, body=None, status=200, fault=None,
-               content_type=None, interval=None, size=None, location=None):
+               content_type=None, interval=None, size=None, location=None, body_file=None):
         """Script the answer to matching requests: a fixed ``body`` (bytes or text),
         a ``status`` (an error status without a body gets a short error page), a
         ``fault``, or a redirect to ``location`` (with ``status``, 307 when it is 200).
         Without ``body`` the usual answer is sent (with the fault applied). ``interval``
         overrides ``trickle_interval`` for this script; ``size`` is the length of an
-        OVERSIZE body (default 40 MiB)."""
+        OVERSIZE body (default 40 MiB). ``body_file`` answers with the bytes of that file,
+        read from the disk in pieces as they are sent (large archives for benchmarks); no
+        fault applies to it."""
         if isinstance(body, str):
             body = body.encode("utf-8")
         if fault is not None and not isinstance(fault, Fault):
             fault = Fault(fault)
         if location is not None and status == 200:
             status = 307
-        entry = Script(action, path, scheme, method, body, status, fault, content_type, interval, size, location)
+        entry = Script(action, path, scheme, method, body, status, fault, content_type, interval, size, location,
+                       body_file)
         with self._lock:
             self._scripts.append(entry)
         return entry
@@ -493,6 +499,9 @@ class WebService(LoopbackServer):
             return
         if fault is Fault.REFUSE:
             return
+        if script is not None and script.body_file is not None:
+            self._send_file(handler, script)
+            return
         if script is not None and script.location is not None:
             handler.send_response(script.status)
             handler.send_header("Location", script.location)
@@ -543,6 +552,21 @@ class WebService(LoopbackServer):
                 left -= len(filler)
         else:
             handler.wfile.write(body)
+
+    def _send_file(self, handler, script):
+        with open(script.body_file, "rb") as source:
+            handler.send_response(script.status)
+            handler.send_header("Content-Type", script.content_type or "application/octet-stream")
+            handler.send_header("Content-Length", str(os.fstat(source.fileno()).st_size))
+            handler.send_header("Connection", "close")
+            handler.end_headers()
+            if handler.command == "HEAD":
+                return
+            while not self._stopping.is_set():
+                block = source.read(256 * 1024)
+                if not block:
+                    break
+                handler.wfile.write(block)
 
     # --- the usual answers ----------------------------------------------------
 

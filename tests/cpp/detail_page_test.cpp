@@ -12,6 +12,7 @@
 
 #include "browser_recorder.h"
 #include "catalogue_fixture.h"
+#include "fake_transport.h"
 #include "catalogue/tool_information_detail.h"
 #include "install/tool_download_status.h"
 
@@ -148,12 +149,29 @@ TEST_F(DetailPageTest, LinksOpenOnlyWebAddresses) {
     EXPECT_EQ(browser.opened.mid(3), (QStringList{"https://h/shop/A", "https://h/A"}));
 }
 
-TEST_F(DetailPageTest, InstallSaysItIsNotAvailableAndStaysOffered) {
+TEST_F(DetailPageTest, AnInstallWhoseNamesCannotBeFileNamesIsRefusedBeforeAnyRequest) {
+    testing::FakeTransport net;
     ToolInformationDetail& p = build(QStringList{"@tool_name:Keyvane"});
-    p.push_install->click();
-    ASSERT_EQ(fake.reporter.reports.size(), 1);
-    EXPECT_EQ(fake.reporter.reports[0],
-              "ToolInformationDetail.process_install: Installing a tool is not available in this build");
+    const char* records[] = {
+        "@tool_name:Keyvane",                          // no versions
+        "@tool_name:@tool_versions:v1.0",              // no name
+        "@tool_name:../up@tool_versions:v1.0",         // a path
+        "@tool_name:Key\\vane@tool_versions:v1.0",     // a backslash
+        "@tool_name:Keyvane@tool_versions:v1.0,v..",   // ".." in the version
+        "@tool_name:Key\tvane@tool_versions:v1.0",     // a control character
+        "@tool_name:Keyvane@tool_versions:v1.0/../x",  // a slash in the version
+    };
+    for (const char* record : records) {
+        p.load_information(record);
+        p.push_install->click();
+    }
+    EXPECT_TRUE(net.calls.isEmpty());
+    EXPECT_TRUE(fake.helper.fetched.isEmpty());
+    ASSERT_EQ(fake.helper.messages.size(), static_cast<int>(std::size(records)));
+    for (const QString& message : fake.helper.messages)
+        EXPECT_TRUE(message.startsWith("This tool cannot be installed: ")) << message.toStdString();
+    EXPECT_TRUE(QDir(fake.helper.tools_dir).isEmpty());
+    EXPECT_TRUE(fake.reporter.reports.isEmpty());
     EXPECT_FALSE(p.push_install->isHidden());
     EXPECT_TRUE(p.push_install->isEnabled());
 }

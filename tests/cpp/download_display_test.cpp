@@ -112,9 +112,11 @@ TEST_F(DownloadDisplayTest, PageSignalsReachTheirSlots) {
     Q_EMIT p.sig_update_download_status({12, "twelve"});
     EXPECT_FALSE(p.tool_download_status->isHidden());
     EXPECT_EQ(label(p.tool_download_status), "twelve");
+    // The end of a download is the page's too: an archive outside the tools directory is refused.
     Q_EMIT p.sig_exec_post_download({"/t/demo_v1.0.zip", "demo", true});
-    ASSERT_EQ(fake.reporter.reports.size(), 1);
-    EXPECT_TRUE(fake.reporter.reports[0].endsWith("Unpacking a downloaded tool is not available in this build"));
+    ASSERT_EQ(view.messages.size(), 1);
+    EXPECT_TRUE(view.messages[0].startsWith("The installation of demo failed: the archive")) << view.messages[0];
+    EXPECT_TRUE(fake.reporter.reports.isEmpty());
 }
 
 TEST_F(DownloadDisplayTest, MainWindowShowsHidesAndFillsItsUpdateDisplay) {
@@ -141,14 +143,17 @@ TEST_F(DownloadDisplayTest, AnInstallDownloadDrivesThePagesDisplay) {
     ToolInformationDetail& p = build_page();
     view.downloads["https://host/demo.zip"] = {QByteArray(3000, 'z'), {{"Content-Length", "3000"}}};
     FileLoader loader(&p);
-    loader.set_download_data("download", "https://host/demo.zip", dir.filePath("demo_v1.0.zip"), "demo");
-    loader.run_download();
+    const QString zip = QDir(view.tools_dir).filePath("demo_v1.0.zip");
+    loader.set_download_data("download", "https://host/demo.zip", zip, "demo");
+    EXPECT_TRUE(loader.run_download());
     EXPECT_FALSE(p.tool_download_status->isHidden());
     EXPECT_EQ(bar(p.tool_download_status), 100);
     EXPECT_EQ(label(p.tool_download_status), "demo (1/1) 100% (0.00MB / 0.00MB)");
-    // The install's end goes to the page, whose unpacking this build lacks.
-    ASSERT_EQ(fake.reporter.reports.size(), 1);
-    EXPECT_TRUE(fake.reporter.reports[0].startsWith("ToolInformationDetail.exec_download_postprocess"));
+    // The install's end runs on the page at once: what came is no zip, so nothing is installed.
+    ASSERT_EQ(view.messages.size(), 1);
+    EXPECT_TRUE(view.messages[0].startsWith("The installation of demo failed: ")) << view.messages[0];
+    EXPECT_TRUE(QDir(view.tools_dir).isEmpty());
+    EXPECT_TRUE(fake.reporter.reports.isEmpty());
 }
 
 TEST_F(DownloadDisplayTest, AnUnreachableInstallDownloadIsShownOverTheMainWindow) {

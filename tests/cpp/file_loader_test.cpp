@@ -93,25 +93,56 @@ TEST_F(FileLoaderTest, UnreachableAddressIsLoggedAndShown) {
     EXPECT_EQ(done.count(), 0);
 }
 
-TEST_F(FileLoaderTest, FailuresEndTheRunWithAnError) {
+TEST_F(FileLoaderTest, AFailedDownloadLeavesNothingAndSaysSo) {
     struct Case {
         const char* name;
         QByteArray body;
         HeaderList headers;
+        const char* reason;
     } cases[] = {
-        {"no length", "abc", {}},
-        {"length not a number", "abc", {{"Content-Length", "lots"}}},
-        {"length zero with data", "abc", {{"Content-Length", "0"}}},
+        {"no length", "abc", {}, "the download has no Content-Length"},
+        {"length not a number", "abc", {{"Content-Length", "lots"}}, "the download's Content-Length is not a number"},
+        {"length zero with data", "abc", {{"Content-Length", "0"}}, "the download of demo is larger than"},
+        {"ends early", QByteArray(3000, 'a'), {{"Content-Length", "4096"}}, "the download ended after 3000 of 4096 bytes"},
     };
     for (const auto& c : cases) {
         serve(c.body, c.headers);
+        fake.helper.messages.clear();
         FileLoader loader(&owner);
         QSignalSpy done(&owner, &Owner::sig_exec_post_download);
         loader.set_download_data("download", "https://host/demo.zip", zip(), "demo");
-        EXPECT_THROW(loader.run_download(), Error) << c.name;
+        EXPECT_FALSE(loader.run_download()) << c.name;
         EXPECT_EQ(done.count(), 0) << c.name;
-        EXPECT_TRUE(QFileInfo::exists(zip())) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(zip())) << c.name;
+        ASSERT_EQ(fake.helper.messages.size(), 1) << c.name;
+        EXPECT_TRUE(fake.helper.messages[0].startsWith(QStringLiteral("The download of demo failed: ") + c.reason))
+            << fake.helper.messages[0].toStdString();
+        EXPECT_TRUE(fake.reporter.reports.last().startsWith("download worker: ")) << c.name;
     }
+}
+
+TEST_F(FileLoaderTest, NeverWritesThroughALinkOrOverAFolder) {
+    serve("abc", {{"Content-Length", "3"}});
+    QTemporaryDir outside;
+    const QString target = outside.filePath("precious.txt");
+    QFile precious(target);
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("keep");
+    precious.close();
+    ASSERT_TRUE(QFile::link(target, zip()));
+    FileLoader loader(&owner);
+    loader.set_download_data("download", "https://host/demo.zip", zip(), "demo");
+    EXPECT_FALSE(loader.run_download());
+    EXPECT_TRUE(QFileInfo(zip()).isSymLink());  // not ours to remove
+    ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+    EXPECT_EQ(precious.readAll(), "keep");
+
+    const QString taken = dir.filePath("taken.zip");
+    ASSERT_TRUE(QDir().mkpath(taken + "/inside"));
+    loader.set_download_data("download", "https://host/demo.zip", taken, "demo");
+    EXPECT_FALSE(loader.run_download());
+    EXPECT_TRUE(QFileInfo(taken + "/inside").isDir());
+    EXPECT_EQ(fake.helper.messages.size(), 2);
 }
 
 TEST_F(FileLoaderTest, WorkerThreadDeliversSignalsQueuedOnTheOwnersThread) {
@@ -139,6 +170,11 @@ TEST_F(FileLoaderTest, ErrorOnTheWorkerThreadIsReportedNotThrown) {
     ASSERT_TRUE(loader.wait(5000));
     ASSERT_EQ(fake.reporter.reports.size(), 1);
     EXPECT_TRUE(fake.reporter.reports[0].startsWith("download worker: "));
+    // The message waits for the user-interface thread.
+    EXPECT_TRUE(fake.helper.messages.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fake.helper.messages.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(zip()));
 }
 
 }  // namespace

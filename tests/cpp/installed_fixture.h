@@ -26,10 +26,6 @@
 #include "window/show.h"
 #include "window/toklor.h"
 
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
-
 namespace toklo::testing {
 
 // The support module with the operations of the tab made observable and breakable.
@@ -178,24 +174,14 @@ protected:
         return path;
     }
 
-    // Makes a file impossible to remove (an immutable file for root, a read-only folder for
-    // others); false when this system cannot.
-    bool make_unremovable(const QString& file) {
-#ifdef Q_OS_WIN
-        Q_UNUSED(file);
-        return false;
-#else
-        if (geteuid() != 0)
-            return QFile::setPermissions(QFileInfo(file).absolutePath(),
-                                         QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser);
-        made_immutable_ = true;
-        return QProcess::execute("chattr", {"+i", file}) == 0;
-#endif
+    // Makes a file impossible to remove by a user whom permissions bind: its folder is made
+    // read-only. Cases that use it run as such a user (RUN_AS_UNPRIVILEGED_USER).
+    static bool make_unremovable(const QString& file) {
+        return QFile::setPermissions(QFileInfo(file).absolutePath(),
+                                     QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser);
     }
     void allow_removal() {
 #ifndef Q_OS_WIN
-        if (made_immutable_)
-            QProcess::execute("chattr", {"-R", "-i", dir.path()});
         QProcess::execute("chmod", {"-R", "u+rwx", dir.path()});
 #endif
     }
@@ -237,9 +223,6 @@ protected:
             out << (table->horizontalHeaderItem(i) ? table->horizontalHeaderItem(i)->text() : "<none>");
         return out;
     }
-
-private:
-    bool made_immutable_ = false;
 };
 
 }  // namespace toklo::testing

@@ -83,10 +83,14 @@ TEST_F(InstalledTabTest, ManagerRowUpdateCell) {
         {true, {"a@v1", "toklo@v2.3,v2.4,v2.5"}, "2.4", "old:toklo_v2.4/new:toklo_v2.5", ""},
         {true, {"toklo@v2.10"}, "2.9", "old:toklo_v2.9/new:toklo_v2.10", ""},
         {true, {"toklo@v2.4.1"}, "2.4", "old:toklo_v2.4/new:toklo_v2.4.1", ""},
-        // The last entry that holds "toklo" anywhere decides.
-        {true, {"toklo@v2.5", "mytoklo@v9.0"}, "2.4", "old:toklo_v2.4/new:toklo_v9.0", ""},
-        // A version that would not make one folder name is no version.
+        // Only the entry named "toklo" exactly counts, the last one when there are several.
+        {true, {"toklo@v2.5", "mytoklo@v9.0", "toklo2@v9.0", "Toklo@v9.0"}, "2.4", "old:toklo_v2.4/new:toklo_v2.5", ""},
+        {true, {"mytoklo@v9.0"}, "2.4", "", LATEST_VERSION_INSTALLED},
+        {true, {"toklo@v2.6", "toklo@v2.5"}, "2.4", "old:toklo_v2.4/new:toklo_v2.5", ""},
+        // A version that is not safe in a folder name offers nothing.
         {true, {"toklo@v2.5\\..\\..\\x"}, "2.4", "", LATEST_VERSION_INSTALLED},
+        {true, {"toklo@v2.5:x"}, "2.4", "", LATEST_VERSION_INSTALLED},
+        {true, {"toklo@v2.5\tx"}, "2.4", "", LATEST_VERSION_INSTALLED},
     };
     for (const ManagerCase& c : cases) {
         SCOPED_TRACE(c.versions.join("/").toStdString() + (c.online ? " online" : " offline"));
@@ -219,30 +223,31 @@ TEST_F(InstalledTabTest, EmptyFolderListKeepsDefaultWidths) {
         EXPECT_EQ(table->columnWidth(c), default_width) << c;
 }
 
-TEST_F(InstalledTabTest, FillEndsAtTheFirstFolderToDelete) {
+TEST_F(InstalledTabTest, FoldersToDeleteGetNoRowAndTheOthersKeepTheirs) {
     // The fake support module marks names ending with "--"; rows are built from the last entry.
     QTableWidget* table = window->installed_tab.table_installed_tools;
-    const int default_height = table->verticalHeader()->defaultSectionSize();
-    window->shared.installed_folders = QStringList{"a_v1", "b_v1", "c_v1--", "d_v1", "e_v1"};
+    window->shared.online = true;
+    version_answer = "b@v1,v2";
+    window->shared.installed_folders = QStringList{"a_v1", "b_v1", "c_v1--", "d_v1", "e_v1--"};
     window->installed_tab.load_installed_tools();
-    ASSERT_EQ(table->rowCount(), 5);
-    EXPECT_EQ(text_at(table, 0, 1), "e");
-    EXPECT_EQ(text_at(table, 1, 1), "d");
-    for (int r = 0; r < 2; ++r)
+    ASSERT_EQ(table->rowCount(), 3);  // no empty rows
+    const char* tools[] = {"d", "b", "a"};
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(text_at(table, r, 1), tools[r]);
         EXPECT_EQ(table->rowHeight(r), 80);
-    for (int r = 2; r < 5; ++r) {
-        EXPECT_EQ(table->rowHeight(r), default_height);
         for (int c = 0; c < 6; ++c)
-            EXPECT_EQ(cell(table, r, c), nullptr);
+            EXPECT_NE(cell(table, r, c), nullptr) << c;
     }
+    EXPECT_EQ(cell(table, 1, 4)->objectName(), "old:b_v1/new:b_v2");
+    EXPECT_EQ(cell(table, 1, 5)->objectName(), "b_v1");
 
-    auto* first_marked = new QTableWidget(window.get());
-    window->installed_tab.table_installed_tools = first_marked;
-    window->shared.installed_folders = QStringList{"a_v1", "z_v1--"};
+    auto* all_marked = new QTableWidget(window.get());
+    window->installed_tab.table_installed_tools = all_marked;
+    window->shared.installed_folders = QStringList{"a_v1--", "z_v1--"};
     window->installed_tab.load_installed_tools();
-    EXPECT_EQ(first_marked->rowCount(), 2);
-    EXPECT_EQ(cell(first_marked, 0, 1), nullptr);
-    EXPECT_EQ(first_marked->columnWidth(1), first_marked->horizontalHeader()->defaultSectionSize());
+    EXPECT_EQ(all_marked->rowCount(), 0);
+    EXPECT_EQ(all_marked->columnWidth(1), all_marked->horizontalHeader()->defaultSectionSize());
 }
 
 TEST_F(InstalledTabTest, LogoIsLookedForInTheInterpreterFolderFirst) {
@@ -282,16 +287,30 @@ TEST_F(InstalledTabTest, OnlineUpdateCellsFollowTheTablesOwnVersionList) {
     const UpdateCase cases[] = {
         {"mytool@v1.9,v1.10", "mytool_v1.9", "old:mytool_v1.9/new:mytool_v1.10"},
         {"mytool@v1.0,v1.2,v1.3", "mytool_v1.2", "old:mytool_v1.2/new:mytool_v1.3"},
-        {"mytool@v1.2", "mytool_v1.2", ""},           // a single version, "@" removed
+        {"mytool@v1.2", "mytool_v1.2", ""},           // a single version
         {"mytool@v1.2", "mytool_v1.3", ""},           // newer than the list: no downgrade
         {"MyTool@v1.2", "mytool_v1.1", ""},           // the name is looked for with its case
         {"other@v9", "mytool_v1.0", ""},
         {"", "mytool_v1.0", ""},                      // one empty entry
-        {"mytool@v2.0/othermytool@v1.0", "mytool_v1.5", ""},  // the last entry holding the name decides
-        {"othermytool@v1.0/mytool@v2.0", "mytool_v1.5", "old:mytool_v1.5/new:mytool_v2.0"},
-        {"mytool@v1.1,v1.2mytool@v9.9", "mytool_v1.1", "old:mytool_v1.1/new:mytool_v1.2"},
-        {"mytool@v1.0,v2\\..\\..\\evil", "mytool_v1.0", ""},  // no folder name: no update
-        {"mytool@v5", "_v1", ""},                     // an empty tool name matches nothing
+        // Only the entry named exactly as the tool counts; of several, the last.
+        {"mytool@v2.0/othermytool@v9.0/mytool2@v9.0/my@v9.0", "mytool_v1.5", "old:mytool_v1.5/new:mytool_v2.0"},
+        {"othermytool@v9.0/mytoolx@v9.0", "mytool_v1.5", ""},
+        {"mytool@v3.0/mytool@v2.0", "mytool_v1.5", "old:mytool_v1.5/new:mytool_v2.0"},
+        {"mytool@v1.1,v1.2@v9.9", "mytool_v1.1", "old:mytool_v1.1/new:mytool_v1.2"},  // versions end at a second "@"
+        // A newest version that is not safe in a folder name offers no update.
+        {"mytool@v1.0,v2\\..\\..\\evil", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2..", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2<x>", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2\"x", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2|x", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2?", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2*", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2\x01", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2\x7f", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2\x1b[0m", "mytool_v1.0", ""},
+        {"mytool@v1.0,v2\\x", "mytool_v1.0", ""},
+        {"mytool@v1.0,", "mytool_v1.0", ""},          // an empty newest version
+        {"mytool@v5/@v5", "_v1", ""},                 // an empty tool name matches nothing
     };
     for (const UpdateCase& c : cases) {
         SCOPED_TRACE(std::string(c.versions_all_tools) + " " + c.folder);
@@ -349,13 +368,16 @@ TEST_F(InstalledTabTest, UpdateButtonsPassTheirOwnDescriptor) {
     ASSERT_TRUE(manager && first);
     EXPECT_EQ(window->installed_tab.push_update->objectName(), "old:b_v1/new:b_v3");  // the row built last
     manager->setObjectName("changed later");
+    const int before = net.calls.size();
     manager->click();
     first->click();
-    // The update flow is not part of this build: the click ends in an honest, reported failure.
-    ASSERT_EQ(fake.reporter.reports.size(), 2);
-    EXPECT_TRUE(fake.reporter.reports[0].startsWith("Toklor.update_tool: "));
-    EXPECT_TRUE(fake.reporter.reports[0].contains("(old:toklo_v2.4/new:toklo_v2.5) is not available in this build"));
-    EXPECT_TRUE(fake.reporter.reports[1].contains("(old:a_v1/new:a_v2)"));
+    // Each click asks for the changes of the tool its own descriptor names (the answers here hold
+    // none, which each click reports).
+    ASSERT_EQ(net.calls.size(), before + 2);
+    EXPECT_EQ(net.calls[before].body, "a=tool_info&tool=toklo");
+    EXPECT_EQ(net.calls[before + 1].body, "a=tool_info&tool=a");
+    EXPECT_EQ(support.messages.size(), 2);
+    EXPECT_TRUE(fake.reporter.reports.isEmpty());
 }
 
 TEST_F(InstalledTabTest, FailedVersionListLeavesTheTableUnset) {
@@ -416,41 +438,56 @@ TEST_F(InstalledTabTest, TickingRemovesEveryExactEntryAndNothingElse) {
     EXPECT_EQ(excluded_in(settings()), (QStringList{" a_v1 ", "A_V1", "b_v1", "b_v1"}));
 }
 
-TEST_F(InstalledTabTest, UnreadableSettingsStopTheChangeBeforeWriting) {
-    const QByteArray cases[] = {
-        "<toklo><settings/></toklo>",          // no exclusion list
-        "<toklo><exclude><tool>a</exclude>",  // not well-formed
-        "",
-    };
-    QCheckBox box;
-    box.setObjectName("a_v1");
-    for (const QByteArray& document : cases) {
-        write_file(support.settings_path, document);
-        for (bool checked : {false, true}) {
-            window->installed_tab.tools_load_changed = false;
-            box.setChecked(checked);
-            EXPECT_TRUE(testing::fails_with(ErrorKind::Value, [&] { window->installed_tab.update_tools_load(&box); }))
-                << document.constData();
-            EXPECT_TRUE(window->installed_tab.tools_load_changed);
-            EXPECT_EQ(settings(), document);
-        }
-    }
-    QFile::remove(support.settings_path);
-    EXPECT_THROW(window->installed_tab.update_tools_load(&box), Error);
-    EXPECT_TRUE(support.written.isEmpty());
-}
+struct UnstoredCase {
+    const char* name;
+    QByteArray document;  // the settings file; null: no file
+    bool write_fails;
+    const char* reason;   // part of the reason that the message and the log record give
+};
 
-TEST_F(InstalledTabTest, AFailedWriteKeepsTheBoxAndReportsThroughTheGuard) {
+TEST_F(InstalledTabTest, ALoadChangeThatCannotBeStoredIsReportedOnce) {
+    const UnstoredCase cases[] = {
+        {"no exclusion list", "<toklo><settings/></toklo>", false, "the settings file holds no exclusion list"},
+        {"not well-formed", "<toklo><exclude><tool>a</exclude>", false, "not well-formed XML"},
+        {"empty file", "", false, "not well-formed XML"},
+        {"no file", QByteArray(), false, "cannot read the settings file"},
+        {"failing write", "<toklo><exclude/></toklo>", true, "write_xml failed"},
+    };
     window->shared.installed_folders = QStringList{"a_v1"};
     window->installed_tab.load_installed_tools();
-    const QByteArray before = settings();
-    support.failing << "write_xml";
-    window->installed_tab.checkbox_load->setChecked(false);
-    EXPECT_FALSE(window->installed_tab.checkbox_load->isChecked());
-    EXPECT_TRUE(window->installed_tab.tools_load_changed);
-    EXPECT_EQ(settings(), before);
-    ASSERT_EQ(fake.reporter.reports.size(), 1);
-    EXPECT_TRUE(fake.reporter.reports[0].startsWith("Toklor.update_tools_load: write_xml failed"));
+    QCheckBox* box = window->installed_tab.checkbox_load;
+    ASSERT_TRUE(box);
+    for (const UnstoredCase& c : cases) {
+        for (bool tick : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (tick ? ", ticked" : ", unticked"));
+            if (c.document.isNull())
+                QFile::remove(support.settings_path);
+            else
+                write_file(support.settings_path, c.document);
+            if (c.write_fails)
+                support.failing << "write_xml";
+            support.log.clear();
+            support.messages.clear();
+            window->installed_tab.tools_load_changed = false;
+            ::testing::internal::CaptureStdout();
+            box->setChecked(tick);  // through the box's own wiring, as the artist does
+            ::testing::internal::GetCapturedStdout();
+
+            EXPECT_EQ(box->isChecked(), tick);  // the box keeps the artist's choice
+            EXPECT_TRUE(window->installed_tab.tools_load_changed);
+            EXPECT_EQ(settings(), c.document.isNull() ? QByteArray() : c.document);
+            ASSERT_EQ(support.messages.size(), 1);
+            EXPECT_TRUE(
+                support.messages[0].startsWith("Whether Nuke loads a_v1 could not be stored in the settings file.\n"));
+            EXPECT_TRUE(support.messages[0].contains(c.reason)) << support.messages[0].toStdString();
+            ASSERT_EQ(support.log_lines().size(), 1);
+            EXPECT_TRUE(support.log_lines()[0].startsWith("load selection: the change of a_v1 was not stored: "));
+            EXPECT_TRUE(support.log_lines()[0].contains(c.reason));
+            EXPECT_TRUE(fake.reporter.reports.isEmpty()) << fake.reporter.reports.join('\n').toStdString();
+            support.failing.clear();
+        }
+    }
+    EXPECT_TRUE(support.written.isEmpty());
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "core/proxy_text.h"
 #include "fake_platform.h"
 #include "settings/settings_actions.h"
+#include "unprivileged.h"
 #include "window/toklor.h"
 
 namespace toklo::testing {
@@ -101,52 +104,130 @@ TEST(ProxyText, AnAddressSplitsAtItsLastAt) {
     }
 }
 
+// A sandbox that stands for the user's folders: HOME points into it while a case runs.
+//   home/             the home folder
+//   home/.toklo/      the maker's home folder, holding the preview cache folder home/.toklo/cache
+//   opt/maker/        the maker's root folder
+//   data/tools/       the tools directory
 class CacheFolder : public ::testing::Test {
 protected:
+    FakePlatform fake;
     QTemporaryDir dir;
-    QString cache() const { return dir.filePath("cache"); }
-    void put(const QString& path) {
+    QByteArray saved_home;
+    bool had_home = false;
+
+    void SetUp() override {
+        had_home = qEnvironmentVariableIsSet("HOME");
+        saved_home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(dir.filePath("home")));
+        fake.helper.home_dir = dir.filePath("home/.toklo");
+        fake.helper.root_dir = dir.filePath("opt/maker");
+        fake.helper.tools_dir = dir.filePath("data/tools");
+        fake.helper.cache_dir = cache();
+        for (const QString& folder : {fake.helper.home_dir, fake.helper.root_dir, fake.helper.tools_dir})
+            put(folder + "/keep.txt");
+        put(dir.filePath("home/keep.txt"));
+        put(cache() + "/Keyvane_preview.png");
+    }
+    void TearDown() override {
+        if (had_home)
+            qputenv("HOME", saved_home);
+        else
+            qunsetenv("HOME");
+        QProcess::execute("chmod", {"-R", "u+rwx", dir.path()});
+    }
+
+    QString cache() const { return dir.filePath("home/.toklo/cache"); }
+    static void put(const QString& path) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("png");
     }
-    static ErrorKind failure(const QString& path) {
-        try {
-            empty_cache_folder(path);
-        } catch (const Error& e) {
-            return e.kind();
-        }
-        return ErrorKind::Runtime;
+    // Every entry of the sandbox, links not followed.
+    QStringList everything() const {
+        QStringList out;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        out.sort();
+        return out;
     }
 };
 
 TEST_F(CacheFolder, IsEmptiedAndKept) {
-    put(cache() + "/Keyvane_preview.png");
     put(cache() + "/deeper/x.png");
     empty_cache_folder(cache());
     EXPECT_TRUE(QFileInfo(cache()).isDir());
     EXPECT_TRUE(QDir(cache()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(QFileInfo(fake.helper.home_dir + "/keep.txt").isFile());
 }
 
-TEST_F(CacheFolder, AnythingButAFolderFailsAndIsLeftAlone) {
-    EXPECT_EQ(failure(cache()), ErrorKind::OS);  // missing: none is made
-    EXPECT_FALSE(QFileInfo::exists(cache()));
-    EXPECT_EQ(failure(QString()), ErrorKind::OS);
+struct RefusedCase {
+    const char* name;
+    QString path;  // relative to the sandbox; "" is the empty path
+    const char* reason;
+};
 
-    put(cache());  // a file in the way
-    EXPECT_EQ(failure(cache()), ErrorKind::OS);
-    EXPECT_TRUE(QFileInfo(cache()).isFile());
-
+TEST_F(CacheFolder, OnlyARealCacheFolderIsFlushed) {
+    put(dir.filePath("a_file"));
 #ifndef Q_OS_WIN
-    // A link to a folder elsewhere: nothing of the folder it points to is removed.
-    const QString elsewhere = dir.filePath("elsewhere");
-    put(elsewhere + "/keep.txt");
-    const QString link = dir.filePath("linked_cache");
-    ASSERT_TRUE(QFile::link(elsewhere, link));
-    EXPECT_EQ(failure(link), ErrorKind::OS);
-    EXPECT_TRUE(QFileInfo::exists(elsewhere + "/keep.txt"));
+    ASSERT_TRUE(QFile::link(dir.filePath("data"), dir.filePath("alias")));
+    ASSERT_TRUE(QFile::link(fake.helper.tools_dir, dir.filePath("linked_cache")));
 #endif
+    const RefusedCase cases[] = {
+        {"empty path", "", "does not exist as a folder"},
+        {"missing", "home/.toklo/nothing", "does not exist as a folder"},
+        {"a file in its place", "a_file", "does not exist as a folder"},
+        {"the home folder", "home", "is or holds the home folder"},
+        {"the home folder, spelled otherwise", "home/.toklo/../", "is or holds the home folder"},
+        {"the tools directory", "data/tools", "is or holds the tools directory"},
+        {"a folder that holds the tools directory", "data", "is or holds the tools directory"},
+        {"the maker's root folder", "opt/maker", "is or holds the maker's root folder"},
+        {"a folder that holds the maker's root folder", "opt", "is or holds the maker's root folder"},
+        {"the maker's home folder", "home/.toklo", "is or holds the maker's home folder"},
+        {"a folder that holds them all", ".", "is or holds the home folder"},
+#ifndef Q_OS_WIN
+        {"the tools directory through a linked folder", "alias/tools", "is or holds the tools directory"},
+        {"a link in its place", "linked_cache", "does not exist as a folder"},
+#endif
+    };
+    Toklor window(QStringLiteral("settings"));
+    QPushButton* button = window.settings_tab.push_flush_cache;
+    const QStringList before = everything();
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.reporter.reports.clear();
+        fake.helper.cache_dir = c.path.isEmpty() ? QString() : dir.filePath(c.path);
+        button->click();
+        EXPECT_EQ(button->text(), "flush cache");
+        ASSERT_EQ(fake.reporter.reports.size(), 1);  // the guard's log record
+        EXPECT_TRUE(fake.reporter.reports[0].startsWith("Toklor.flush_cache: the preview cache folder "));
+        EXPECT_TRUE(fake.reporter.reports[0].contains(c.reason)) << fake.reporter.reports[0].toStdString();
+        EXPECT_EQ(everything(), before);
+    }
+    EXPECT_TRUE(fake.helper.messages.isEmpty());
+}
+
+// Run as a user whom permissions bind: a read-only cache folder resists removal.
+TEST_F(CacheFolder, WhatResistsRemovalFailsTheFlushAndNothingOutsideChanges) {
+    RUN_AS_UNPRIVILEGED_USER();
+    const QString outside = dir.filePath("outside.txt");
+    put(outside);
+    const QFile::Permissions read_only = QFile::ReadOwner | QFile::ReadUser;
+    ASSERT_TRUE(QFile::setPermissions(outside, read_only));
+    ASSERT_TRUE(QFile::link(outside, cache() + "/outside_link"));
+    ASSERT_TRUE(QFile::setPermissions(cache(), read_only | QFile::ExeOwner | QFile::ExeUser));
+
+    Toklor window(QStringLiteral("settings"));
+    window.settings_tab.push_flush_cache->click();
+    EXPECT_EQ(window.settings_tab.push_flush_cache->text(), "flush cache");
+    ASSERT_EQ(fake.reporter.reports.size(), 1);
+    EXPECT_TRUE(fake.reporter.reports[0].contains("could not be removed whole"))
+        << fake.reporter.reports[0].toStdString();
+    EXPECT_EQ(QFileInfo(outside).permissions() & (QFile::WriteOwner | QFile::WriteUser), QFile::Permissions());
+    EXPECT_TRUE(QFileInfo(cache() + "/outside_link").isSymLink());
 }
 
 // The 2000 ms restoration of the button's text never reaches a window that is gone.

@@ -137,6 +137,9 @@ public:
 TEST_F(StartupTest, LoaderScriptIsReplacedWithItsPermissionsAndIntIsRemoved) {
     write(waiting(), "new script\n");
     write(root() + "/int/notes/extra.txt", "x");
+    // A link inside "int" goes with it; what it points to stays as it was.
+    write(base.filePath("outside/keep.txt"), "kept");
+    ASSERT_TRUE(QFile::link(base.filePath("outside"), root() + "/int/outside_link"));
     const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                       QFileDevice::ExeGroup | QFileDevice::ReadOther;
     ASSERT_TRUE(QFile::setPermissions(waiting(), mode));
@@ -145,6 +148,7 @@ TEST_F(StartupTest, LoaderScriptIsReplacedWithItsPermissionsAndIntIsRemoved) {
     EXPECT_EQ(read(installed()), "new script\n");
     EXPECT_EQ(QFile::permissions(installed()), waiting_permissions);
     EXPECT_FALSE(QFileInfo::exists(root() + "/int"));
+    EXPECT_EQ(read(base.filePath("outside/keep.txt")), "kept");
     EXPECT_EQ(QDir(base.filePath("maker")).entryList(QDir::Files), QStringList{"load_version.py"});  // no temporary left
     // The next start finds nothing waiting.
     patch_load_version_module();

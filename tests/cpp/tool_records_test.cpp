@@ -62,22 +62,19 @@ TEST(VersionList, EntriesAndNewestVersions) {
         const char* name;
         QString list;
         const char* tool;
-        std::optional<QString> exact, mentioning;
+        std::optional<QString> newest;
     };
     const Case cases[] = {
-        {"plain entry", list, "Camjolt", QString("v2.0"), QString("v2.0")},
-        {"unknown tool", list, "Nope", std::nullopt, std::nullopt},
-        {"exact name only for the exact reader", "MyKeyvane@v9/Keyvane@v1", "Keyvane", QString("v1"), QString("v1")},
-        {"the last mentioning entry counts", "Keyvane@v1/MyKeyvane@v9", "Keyvane", QString("v1"), QString("v9")},
-        {"the last exact entry counts", "A@v1/A@v2", "A", QString("v2"), QString("v2")},
-        {"name twice in an entry", "toklo@v1,toklo2", "toklo", QString("toklo2"), QString("")},
-        {"empty name matches nothing", list, "", std::nullopt, std::nullopt},
-        {"second @", "A@v1@v7", "A", QString("v1"), QString("v1v7")},
+        {"plain entry", list, "Camjolt", QString("v2.0")},
+        {"unknown tool", list, "Nope", std::nullopt},
+        {"a longer name is another tool", "MyKeyvane@v9/Keyvane@v1/Keyvane2@v8", "Keyvane", QString("v1")},
+        {"the last exact entry counts", "A@v1/A@v2", "A", QString("v2")},
+        {"name twice in an entry", "toklo@v1,toklo2", "toklo", QString("toklo2")},
+        {"empty name matches nothing", list, "", std::nullopt},
+        {"second @", "A@v1@v7", "A", QString("v1")},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(newest_version_of(c.list, c.tool), c.exact) << c.name;
-        EXPECT_EQ(newest_version_mentioning(c.list, c.tool), c.mentioning) << c.name;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(newest_version_of(c.list, c.tool), c.newest) << c.name;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/file_tree.h"
 #include "installed/uninstall.h"
 #include "installed_fixture.h"
 #include "expect_error.h"
+#include "unprivileged.h"
 
 namespace toklo {
 namespace {
@@ -50,11 +52,13 @@ TEST_F(UninstallTest, ConfirmationBoxAndEveryWayOfDeclining) {
     const std::function<void(QMessageBox*)> declines[] = {
         [](QMessageBox* box) { button_named(box, "Cancel")->click(); },
         [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); },
+        [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); },
+        [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Enter); },
         [](QMessageBox* box) { box->close(); },
     };
     int asked = support.tools_dir_asked;
     for (const auto& decline : declines) {
-        QString title, text, style;
+        QString title, text, style, default_button, escape_button;
         QStringList buttons;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         answer([&](QMessageBox* box) {
@@ -64,6 +68,8 @@ TEST_F(UninstallTest, ConfirmationBoxAndEveryWayOfDeclining) {
             for (QAbstractButton* b : box->buttons())
                 buttons << b->text() + ":" + QString::number(box->buttonRole(b));
             style = button_named(box, "Uninstall ab")->styleSheet();
+            default_button = box->defaultButton() ? box->defaultButton()->text() : QString();
+            escape_button = box->escapeButton() ? box->escapeButton()->text() : QString();
             decline(box);
         });
         button->click();
@@ -73,6 +79,8 @@ TEST_F(UninstallTest, ConfirmationBoxAndEveryWayOfDeclining) {
         EXPECT_EQ(buttons, (QStringList{"Uninstall ab:" + QString::number(QMessageBox::AcceptRole),
                                         "Cancel:" + QString::number(QMessageBox::RejectRole)}));
         EXPECT_EQ(style, "QPushButton {background-color: rgb(45,0,0); padding: 0px 10px; }");
+        EXPECT_EQ(default_button, "Cancel");
+        EXPECT_EQ(escape_button, "Cancel");
         EXPECT_EQ(support.tools_dir_asked, ++asked);  // asked on every click, before the box
     }
     EXPECT_TRUE(QFileInfo(path + "/init.py").isFile());
@@ -136,30 +144,43 @@ TEST_F(UninstallTest, LinksAreRemovedNeverFollowed) {
     EXPECT_TRUE(QFileInfo(outside + "/precious.txt").isFile());
 }
 
-TEST_F(UninstallTest, WhatResistsRemovalIsSetAside) {
+TEST_F(UninstallTest, WhatResistsRemovalIsSetAsideAndNothingOutsideChanges) {
+    RUN_AS_UNPRIVILEGED_USER();
+    const QString outside = dir.filePath("outside.txt");
+    write_file(outside, "data");
+    const QFile::Permissions read_only = QFile::ReadOwner | QFile::ReadUser;
+    ASSERT_TRUE(QFile::setPermissions(outside, read_only));
     const QString path = install("ab_v1");
     write_file(path + "/ab/locked/keep.bin", "x");
-    if (!make_unremovable(path + "/ab/locked/keep.bin"))
-        GTEST_SKIP() << "this system cannot make a file unremovable";
+    // A link in the folder that resists: a removal that changes permissions to get past a
+    // refusal would make the file it points to writable.
+    ASSERT_TRUE(QFile::link(outside, path + "/ab/locked/outside_link"));
+    ASSERT_TRUE(make_unremovable(path + "/ab/locked/keep.bin"));
+
     run_uninstall(*window, target("ab_v1"), false);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(QFileInfo(path + "--/ab/locked/keep.bin").isFile());
+    EXPECT_TRUE(QFileInfo(path + "--/ab/locked/outside_link").isSymLink());
     EXPECT_FALSE(QFileInfo::exists(path + "--/init.py"));  // the rest is gone
+    EXPECT_EQ(QFileInfo(outside).permissions() & (QFile::WriteOwner | QFile::WriteUser), QFile::Permissions());
+    EXPECT_EQ(read_file(outside), "data");
     EXPECT_EQ(support.log_lines(),
               opening_and_closing("ab", {"delete settings dir: False (False)", "remove tools dir: False"}));
     EXPECT_EQ(support.messages, QStringList{"Successfully uninstalled ab."});
 }
 
 TEST_F(UninstallTest, AFailedSetAsideIsReportedAndTheWindowStillRebuilt) {
+    RUN_AS_UNPRIVILEGED_USER();
     const QString path = install("ab_v1");
     write_file(path + "--/older.txt", "an earlier set-aside folder");
     write_file(path + "/locked/keep.bin", "x");
-    if (!make_unremovable(path + "/locked/keep.bin"))
-        GTEST_SKIP() << "this system cannot make a file unremovable";
+    ASSERT_TRUE(make_unremovable(path + "/locked/keep.bin"));
     run_uninstall(*window, target("ab_v1"), false);
     ASSERT_EQ(support.messages.size(), 1);
     EXPECT_TRUE(support.messages[0].startsWith("An error occurred while trying to uninstall ab.\ncannot rename "));
-    EXPECT_TRUE(support.messages[0].contains("Directory not empty")) << support.messages[0].toStdString();
+    // The earlier set-aside folder is kept: the rename never replaces it.
+    EXPECT_TRUE(support.messages[0].contains("File exists")) << support.messages[0].toStdString();
+    EXPECT_EQ(read_file(path + "--/older.txt"), "an earlier set-aside folder");
     EXPECT_TRUE(support.messages[0].endsWith("\n\nPlease try it again. If this error persist, please contact the morvek support."));
     EXPECT_EQ(support.log_lines(),
               opening_and_closing("ab", {"delete settings dir: False (False)", "remove tools dir: False"}));
@@ -192,9 +213,12 @@ TEST_F(UninstallTest, SettingsFolderGoesOnlyWhenAskedFor) {
     install("ab_v1");
     write_file(support.home_dir + "/ab/prefs.txt", "x");
     write_file(support.home_dir + "/keep.txt", "x");
+    write_file(dir.filePath("outside/precious.txt"), "data");
+    ASSERT_TRUE(QFile::link(dir.filePath("outside"), support.home_dir + "/ab/shared"));
     run_uninstall(*window, target("ab_v1"), true);
     EXPECT_FALSE(QFileInfo::exists(support.home_dir + "/ab"));
     EXPECT_TRUE(QFileInfo(support.home_dir + "/keep.txt").isFile());
+    EXPECT_TRUE(QFileInfo(dir.filePath("outside/precious.txt")).isFile());  // the link went, not its target
     EXPECT_EQ(support.log_lines(),
               opening_and_closing("ab", {"delete settings dir: True (True)", "remove tools dir: True"}));
 

@@ -6,12 +6,17 @@ the already imported stand-in package is pointed at, a clean environment, and th
 the maker's web service listening where the build's web host setting says: localhost at
 TOKLO_WEB_PORT (default 47443), as scripts/setup.sh builds it; ctest sets it from the build.
 """
+import io
 import os
+import stat
 import subprocess
 import sys
 import textwrap
+import zipfile
 
 import pytest
+import shiboken2
+from PySide2 import QtCore, QtGui, QtWidgets
 
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
@@ -151,3 +156,72 @@ def run_child(tree, ca_file):
                               env=child_env, capture_output=True, text=True, timeout=timeout)
 
     return run
+
+
+class Browser(QtCore.QObject):
+    """Stands in for the user's web browser: records every address Qt is asked to open."""
+
+    def __init__(self):
+        super(Browser, self).__init__()
+        self.opened = []
+
+    @QtCore.Slot(QtCore.QUrl)
+    def open(self, url):
+        self.opened.append(url.toString())
+
+
+SCHEMES = ("http", "https", "file", "ftp", "javascript")
+
+
+@pytest.fixture
+def browser(qapp):
+    b = Browser()
+    for scheme in SCHEMES:
+        QtGui.QDesktopServices.setUrlHandler(scheme, b, "open")
+    yield b
+    for scheme in SCHEMES:
+        QtGui.QDesktopServices.unsetUrlHandler(scheme)
+
+
+def answer_modal(kind, act, tries=2000):
+    """Runs act(dialog) on the next modal dialog of class `kind` once it shows (polled every 5 ms
+    from the event loop that the dialog's own modal run keeps going)."""
+    left = [tries]
+
+    def poll():
+        dialog = QtWidgets.QApplication.activeModalWidget()
+        if isinstance(dialog, kind) and dialog.isVisible():
+            act(dialog)
+            return
+        left[0] -= 1
+        if left[0] > 0:
+            QtCore.QTimer.singleShot(5, poll)
+
+    QtCore.QTimer.singleShot(0, poll)
+
+
+def log_records(log_file):
+    """The log's records, without their time stamps."""
+    with open(log_file, encoding="utf-8") as handle:
+        return [line.split("  ", 1)[1].rstrip("\n") for line in handle if "  " in line]
+
+
+def same(a, b):
+    """Whether two wrappers stand for one living object."""
+    return (a is not None and b is not None and shiboken2.isValid(a) and shiboken2.isValid(b)
+            and shiboken2.getCppPointer(a) == shiboken2.getCppPointer(b))
+
+
+def zip_bytes(entries):
+    """A zip archive made now from (name, content) pairs; a content ("link", target) is a symbolic
+    link entry."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, content in entries:
+            info = zipfile.ZipInfo(name)
+            if isinstance(content, tuple):
+                info.create_system = 3
+                info.external_attr = (stat.S_IFLNK | 0o777) << 16
+                content = content[1]
+            archive.writestr(info, content)
+    return buffer.getvalue()

@@ -6,7 +6,7 @@ import pytest
 from PySide2 import QtCore, QtGui, QtWidgets
 
 from conftest import WEB_HOST, WEB_PORT
-from test_main_window import browser, log_text  # noqa: F401  (fixture)
+from test_main_window import log_text
 
 from standin.webservice.catalogue import SAMPLE_BLOG
 

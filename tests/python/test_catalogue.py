@@ -176,17 +176,6 @@ def test_a_dragged_record_is_shown_and_the_drop_refused(toklo_l, make_tree):
     assert page.get_tool_name() == "Glintline" and page.info.toPlainText() == "streaks"
 
 
-def test_install_is_not_available_and_says_so_in_the_log(toklo_l, make_tree, helper):
-    window = window_with(toklo_l, make_tree, ["@tool_name:Keyvane"])
-    page = toklo_l.ToolInformationDetail(window)
-    for install in (page.process_install, page.free_install, lambda: page.free_install(debug=True)):
-        with pytest.raises(NotImplementedError, match="not available in this build"):
-            install()
-    QtTest.QTest.mouseClick(page.push_install, QtCore.Qt.LeftButton)  # a click ends its handler only
-    with open(helper.get_log_file(), encoding="utf-8") as handle:
-        assert "Installing a tool is not available in this build" in handle.read()
-
-
 def test_the_pages_display_follows_its_signals(toklo_l, make_tree):
     window = window_with(toklo_l, make_tree, [])
     page = toklo_l.ToolInformationDetail(window)

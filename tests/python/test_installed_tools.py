@@ -60,10 +60,6 @@ def test_manager_row_from_python(toklo_l, window):
     window.table_installed_tools = QtWidgets.QTableWidget(window)
     window.load_installed_tools()
     assert window.table_installed_tools.columnCount() == 6
-    with pytest.raises(NotImplementedError, match="old:a_v1/new:a_v2"):
-        window.update_tool("old:a_v1/new:a_v2", False)
-    with pytest.raises(NotImplementedError, match="Finishing a tool update"):
-        window.exec_upload_postprocess(["/tmp/a_v2.zip", "a", []])
 
 
 def test_load_boxes_edit_the_settings_file(window, support, capfd):
@@ -84,7 +80,7 @@ def test_load_boxes_edit_the_settings_file(window, support, capfd):
     assert support.load_settings() == settings_before
 
 
-def test_a_failing_write_leaves_the_settings_file_whole(window, support, monkeypatch):
+def test_a_change_that_cannot_be_stored_is_shown_and_logged(window, product, support, monkeypatch):
     path = support.get_settings_xml()
     with open(path, "rb") as handle:
         before = handle.read()
@@ -99,17 +95,24 @@ def test_a_failing_write_leaves_the_settings_file_whole(window, support, monkeyp
     box = QtWidgets.QCheckBox(window)
     box.setObjectName("ToolA_v1.0")
     box.setChecked(False)
-    with pytest.raises(DiskFull):  # the support module's own error reaches the caller
-        window.update_tools_load(box)
+    window.update_tools_load(box)
     with open(path, "rb") as handle:
         assert handle.read() == before
+    assert window.tools_load_changed is True
 
     monkeypatch.undo()
     with open(path, "wb") as handle:
         handle.write(b"<toklo><settings/></toklo>")
-    with pytest.raises(ValueError, match="no exclusion list"):
-        window.update_tools_load(box)
+    window.update_tools_load(box)
     assert ET.parse(path).getroot().find("exclude") is None
+
+    shown = [text for _, text in support.MESSAGE_BOXES]
+    assert len(shown) == 2
+    assert shown[0].startswith("Whether Nuke loads ToolA_v1.0 could not be stored in the settings file.\n")
+    assert "no space left" in shown[0] and "no exclusion list" in shown[1]
+    with open(product.log_file, encoding="utf-8") as handle:
+        log = handle.read()
+    assert log.count("load selection: the change of ToolA_v1.0 was not stored: ") == 2
 
 
 def test_confirmed_uninstall_removes_reports_and_reopens(toklo_l, window, product, support):

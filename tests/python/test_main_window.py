@@ -13,31 +13,6 @@ from conftest import WEB_HOST, WEB_PORT
 HOME_PAGE = "http://{}:{}".format(WEB_HOST, WEB_PORT)
 
 
-class Browser(QtCore.QObject):
-    """Stands in for the user's web browser: records every address Qt is asked to open."""
-
-    def __init__(self):
-        super(Browser, self).__init__()
-        self.opened = []
-
-    @QtCore.Slot(QtCore.QUrl)
-    def open(self, url):
-        self.opened.append(url.toString())
-
-
-SCHEMES = ("http", "https", "file", "ftp", "javascript")
-
-
-@pytest.fixture
-def browser(qapp):
-    b = Browser()
-    for scheme in SCHEMES:
-        QtGui.QDesktopServices.setUrlHandler(scheme, b, "open")
-    yield b
-    for scheme in SCHEMES:
-        QtGui.QDesktopServices.unsetUrlHandler(scheme)
-
-
 @pytest.fixture
 def offline(make_tree, monkeypatch):
     """A product tree whose web check answers no, whatever the settings hold; returns a maker of

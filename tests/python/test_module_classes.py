@@ -95,11 +95,6 @@ def test_each_window_has_its_own_signals(toklo_l, make_tree):
     assert got_one == [["toggle_update_progress", "progress_show"]] and got_other == []
 
 
-def test_a_class_this_build_lacks_says_so(toklo_l):
-    with pytest.raises(NotImplementedError, match="Notice"):
-        toklo_l.Notice("standard")
-
-
 def test_objects_built_from_python_keep_their_members(toklo_l, make_tree):
     offline(make_tree)
     owner = toklo_l.Toklor()

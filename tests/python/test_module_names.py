@@ -60,7 +60,17 @@ CLASS_NAMES = {
         """,
         "rw": "web_con settings blog_entries tools_load_changed table_toklo table_installed_tools",
     },
-    "Notice": {},
+    "Notice": {
+        "method": """
+            build_ui create_widgets create_layouts create_signals check_radio set_accept_notice
+            get_accept_notice
+        """,
+        "ro": """
+            accept_notice content_text_license header label_logo label_line label_text_top
+            text_license radio_accept radio_decline label_line2 push_install push_install_disabled
+            push_cancel layout_top layout_main layout_push
+        """,
+    },
     "FeedbackWindow": {},
     "DownloadToolChooser": {},
     "ToolTable": {
@@ -90,7 +100,10 @@ CLASS_NAMES = {
     "ToolDownloadStatus": {"ro": "download_progress info_download layout_main"},
     "PictureLabel": {"method": "mousePressEvent", "ro": "url"},
     "UpdateNotification": {},
-    "ToolVersionChanges": {},
+    "ToolVersionChanges": {
+        "method": "build_ui create_widgets create_layouts create_signals proceed browse_updates",
+        "ro": "tool version info push_update push_changeslog push_cancel layout_main",
+    },
     "FramelessWindow": {"method": "mousePressEvent mouseMoveEvent", "ro": "old_pos"},
     "ChangelogWindow": {},
     "FileLoader": {

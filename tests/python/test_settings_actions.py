@@ -318,6 +318,24 @@ def test_flush_without_a_cache_folder_creates_none_and_is_logged(toklo_l, make_t
     assert window.isVisible() and messages() == []
 
 
+@pytest.mark.parametrize("kept", ["home folder", "tools directory", "maker's root folder"])
+def test_flush_refuses_a_folder_that_is_no_cache(toklo_l, offline_tree, monkeypatch, kept):
+    tree = offline_tree
+    home = os.path.join(tree.base, "user_home")
+    os.makedirs(home)
+    monkeypatch.setenv("HOME", home)
+    folder = {"home folder": home, "tools directory": tree.tools_dir, "maker's root folder": tree.maker_root}[kept]
+    with open(os.path.join(folder, "keep.txt"), "w") as handle:
+        handle.write("kept")
+    tree.write_config(cache_dir=folder)
+    window = toklo_l.show("settings")
+    before = sorted(os.listdir(folder))
+    window.push_flush_cache.click()
+    assert sorted(os.listdir(folder)) == before and window.push_flush_cache.text() == "flush cache"
+    assert "the preview cache folder {} is not flushed: it is or holds the {}".format(folder, kept) in log_text(tree)
+    assert messages() == []
+
+
 def test_show_log_swaps_the_log_view_and_the_filler(offline_window):
     window = offline_window
     button, log, filler = window.settings_push_show_log, window.textarea_log, window.stretch

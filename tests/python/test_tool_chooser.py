@@ -4,7 +4,6 @@ import pytest
 from PySide2 import QtCore, QtTest, QtWidgets
 
 from conftest import WEB_HOST, WEB_PORT
-from test_main_window import browser  # noqa: F401  (fixture)
 
 from standin.webservice.catalogue import SAMPLE_TOOLS
 
