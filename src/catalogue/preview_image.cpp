@@ -238,7 +238,13 @@ struct PictureReadAhead::Shared {
         std::optional<std::pair<QImage, FileStamp>> read;
     };
     // How far the reads may run ahead of the pictures asked for: few pictures are held at a time.
-    static constexpr size_t AHEAD = 12;
+    // A reading thread that ran out of room sleeps until half of it is free again, so that the
+    // threads are woken once for a run of pictures rather than once for every picture asked for.
+    static constexpr size_t AHEAD = 24;
+    static constexpr size_t HALF = AHEAD / 2;
+
+    bool no_room() const { return next >= reached + AHEAD; }
+    bool half_free() const { return next + HALF <= reached + AHEAD; }
 
     std::vector<Picture> pictures;  // fixed before the reads start
     QHash<QString, size_t> index;   // file -> its place in pictures
@@ -249,6 +255,7 @@ struct PictureReadAhead::Shared {
     size_t next = 0;     // the next picture to read
     size_t reached = 0;  // one past the furthest picture asked for
     bool stop = false;
+    bool fill_room = false;  // the sleeping threads read as soon as there is any room (wait_for_reads)
     int threads = 0;     // reading threads asked for
     int reading = 0;     // reading threads at work on these pictures
     int in_read = 0;     // pictures being read
@@ -258,9 +265,13 @@ struct PictureReadAhead::Shared {
         std::unique_lock<std::mutex> lock(mutex);
         ++reading;
         for (;;) {
-            ++waiting_for_room;
-            room.wait(lock, [&] { return stop || next >= pictures.size() || next < reached + AHEAD; });
-            --waiting_for_room;
+            if (!stop && next < pictures.size() && no_room()) {
+                ++waiting_for_room;
+                room.wait(lock, [&] {
+                    return stop || next >= pictures.size() || half_free() || (fill_room && !no_room());
+                });
+                --waiting_for_room;
+            }
             if (stop || next >= pictures.size())
                 break;
             Picture& picture = pictures[next++];
@@ -295,7 +306,7 @@ struct PictureReadAhead::Shared {
             std::unique_lock<std::mutex> lock(mutex);
             if (*found + 1 > reached) {
                 reached = *found + 1;
-                if (waiting_for_room > 0)
+                if (waiting_for_room > 0 && half_free())
                     room.notify_all();
             }
             if (picture.state == State::Waiting && reading == 0) {
@@ -367,6 +378,8 @@ std::optional<QImage> PictureReadAhead::take(const QString& file) { return share
 
 void PictureReadAhead::wait_for_reads() {
     std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->fill_room = true;
+    shared_->room.notify_all();
     if (shared_->threads > 0)
         shared_->changed.wait(lock, [&] {
             const size_t reach = std::min(shared_->pictures.size(), shared_->reached + Shared::AHEAD);

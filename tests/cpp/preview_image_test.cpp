@@ -281,6 +281,29 @@ TEST_F(PreviewImageTest, PicturesReadAheadAreHandedOutOnceAndOnlyFromRegularPict
     EXPECT_FALSE(ahead.take(cache_file("Small")));
 }
 
+// More pictures than the reads may run ahead: the reading threads sleep and are woken as the
+// pictures are asked for, whether every one is taken in order or only some of them.
+TEST_F(PreviewImageTest, ReadsAheadKeepUpWithALongListTakenInOrderOrInPart) {
+    const int count = 70;
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("Tool%1").arg(i);
+        QFile file(cache_file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(testing::png(i + 1, 5));
+        files << cache_file(name);
+    }
+    for (const int step : {1, 7}) {
+        SCOPED_TRACE(step);
+        PictureReadAhead ahead(files);
+        for (int i = 0; i < count; i += step) {
+            const std::optional<QImage> image = ahead.take(files[i]);
+            if (image)  // none only when no reading thread could be had
+                EXPECT_EQ(image->width(), i + 1);
+        }
+    }
+}
+
 TEST_F(PreviewImageTest, AnUnsafeNameIsNeitherFetchedNorWritten) {
     const QString names[] = {"", ".", "..", "a/b", "..\\up", "two\nlines", QString::fromUtf8("nul\0x", 5), "bell\x07"};
     for (const QString& name : names) {
