@@ -1,6 +1,6 @@
 """The module's benchmarks, each beside a baseline run in the same rounds (not a test).
 
-    /usr/bin/python3 bench/bench.py [--quick] [--rounds N] [--only show requests init memory]
+    /usr/bin/python3 bench/bench.py [--quick] [--rounds N] [--only show requests init memory install]
                                     [--build-dir build]
 
 Needs the build of scripts/setup.sh (the module and build/bench/toklo_curl_baseline). It
@@ -29,6 +29,9 @@ every round (A, B, A, B ...), so load from elsewhere on the machine falls on bot
   each folder to the host's plug-in path.
 * memory: resident size of a fresh process after one show() at 300 rows, after closing it, and
   its growth over 100 open/close cycles.
+* install: bench/install_bench.py in a child process, after the rest (it serves its archives on the
+  build's web port): installs of 1, 10 and 100 MB against curl -o and unzip -q of the same
+  archives, in as many rounds as the rows above.
 """
 import argparse
 import ctypes
@@ -46,7 +49,7 @@ import urllib.parse
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PYTHON = "/usr/bin/python3"
-SECTIONS = ("show", "requests", "init", "memory")
+SECTIONS = ("show", "requests", "init", "memory", "install")
 
 SHOWN_RECORDS = 300        # catalogue rows of the show() benchmark
 GENERATED_TOOLS = 333      # every tenth generated tool is not public: 333 give 300 rows
@@ -321,14 +324,19 @@ def bench_requests(env, rounds):
             expected = len(answer.encode("utf-8")) if not keywords else baseline.run(url, body, env.ca_file)[1]
             row = Row("%s %s (%d B answer)" % (scheme, title, expected), goal=1.2)
             row.proxy = []
+            row.text = []
+            # The answer's bytes, which request_to_db must hand back as a str (decoded strictly).
+            raw = toklo_l.request_to_db(pairs, keywords_=False).encode("utf-8")
             # Within a round the two sides take turns request by request; a round gives each side's
             # mean over its `count` requests. After each libcurl turn the support module's
             # use_proxy(), which the module must ask at every request, is timed alone, where the
-            # module would ask it; another libcurl request (not timed) then comes before the
-            # module's next turn, so that the module never finds it warmed up.
+            # module would ask it, and so is Python's strict decoding of the answer's bytes into the
+            # str that the module must return (libcurl's side ends with bytes); another libcurl
+            # request (not timed) then comes before the module's next turn, so that the module
+            # never finds it warmed up.
             for _ in range(rounds):
                 gc.collect()
-                module = libcurl = proxy = 0.0
+                module = libcurl = proxy = text = 0.0
                 for _ in range(count):
                     start = time.perf_counter()
                     toklo_l.request_to_db(pairs, keywords_=keywords)
@@ -340,10 +348,14 @@ def bench_requests(env, rounds):
                     start = time.perf_counter()
                     toklo.helper.use_proxy()
                     proxy += time.perf_counter() - start
+                    start = time.perf_counter()
+                    raw.decode("utf-8")
+                    text += time.perf_counter() - start
                     baseline.run(url, body, env.ca_file)
                 row.a.append(module / count)
                 row.b.append(libcurl / count)
                 row.proxy.append(proxy / count)
+                row.text.append(text / count)
             if not keywords and len(toklo_l.request_to_db(pairs, keywords_=False).encode("utf-8")) != expected:
                 raise SystemExit("the module's answer from %s changed size" % url)
             rows.append(row)
@@ -353,12 +365,13 @@ def bench_requests(env, rounds):
                "baseline: libcurl alone in a long-lived process of its own, same POST and options, its own time; "
                "both sides a new handle and connection per request (the service closes every connection); the "
                "sides take turns request by request", rows, "module", "libcurl")
-    print("%-46s %20s %20s" % ("the outside call every request must make", "use_proxy()", "module - it"))
+    print("%-46s %20s %20s %13s" % ("what every request must do beyond libcurl", "use_proxy()", "str of the answer",
+                                      "module - both"))
     for row in rows:
-        print("%-46s %s %13s %5.2f / %-5.2f" % (row.title, pair(row.proxy), "",
-                                                (min(row.a) - min(row.proxy)) / min(row.b),
-                                                (statistics.median(row.a) - statistics.median(row.proxy))
-                                                / statistics.median(row.b)))
+        print("%-46s %s %s %5.2f / %-5.2f" % (row.title, pair(row.proxy), pair(row.text),
+                                              (min(row.a) - min(row.proxy) - min(row.text)) / min(row.b),
+                                              (statistics.median(row.a) - statistics.median(row.proxy)
+                                               - statistics.median(row.text)) / statistics.median(row.b)))
 
 
 # ---- init() ------------------------------------------------------------------------------------
@@ -598,6 +611,19 @@ def main():
             service.send_signal(signal.SIGTERM)
             service.wait(10)
         shutil.rmtree(env.tmp, ignore_errors=True)
+    if "install" in args.only:
+        bench_install(build, rounds, args.quick)
+
+
+def bench_install(build, rounds, quick):
+    """The install benchmark (bench/install_bench.py), once this run's web service has let go of the
+    build's web port, which it serves its archives on."""
+    print("\n== install from the detail page; baseline: curl -o of the same archive, then unzip -q of it",
+          flush=True)
+    command = [PYTHON, os.path.join(REPO, "bench", "install_bench.py"), "--build-dir", build,
+               "--rounds", str(rounds)] + (["--sizes", "1,10"] if quick else [])
+    out = subprocess.run(command, check=True, stdout=subprocess.PIPE, text=True).stdout
+    print("\n".join(line for line in out.splitlines() if not line.startswith(("round ", "making archives"))).strip())
 
 
 if __name__ == "__main__":
