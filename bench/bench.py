@@ -1,6 +1,6 @@
 """The module's benchmarks, each beside a baseline run in the same rounds (not a test).
 
-    /usr/bin/python3 bench/bench.py [--quick] [--rounds N] [--only show requests init memory]
+    /usr/bin/python3 bench/bench.py [--quick] [--rounds N] [--only show requests init memory install]
                                     [--build-dir build]
 
 Needs the build of scripts/setup.sh (the module and build/bench/toklo_curl_baseline). It
@@ -11,17 +11,27 @@ every round (A, B, A, B ...), so load from elsewhere on the machine falls on bot
 
 * show(): opening the main window with 300 catalogue rows and a warm preview cache, against
   decoding the same 300 cached pictures from their files with Qt (QPixmap from the file name);
-  Qt's picture cache is cleared before each side, so neither is served from it.
+  Qt's picture cache is cleared before each side, so neither is served from it. show() decodes
+  the cached pictures on up to three threads of its own while it builds the rows; the baseline
+  decodes them on one. A third side in the same rounds builds, with Qt alone from Python and on one
+  thread, the least that the catalogue's rows require (per row the picture label with its picture,
+  the name label's rich text, the read-only text view with the bullet points, their layout and the
+  two cells; then the product's style sheet on the window and the window shown), without the rest
+  of the window: the floor under show() if it decoded its pictures on one thread.
 * request_to_db: one request against libcurl alone making the same POST (build/bench/
   toklo_curl_baseline, started once, timing its own transfers: the module's options, a new handle
-  and connection per request, as the module does), the two taking turns request by request, over
-  plain HTTP and HTTPS, for a tiny answer, a catalogue of about 131 KB and one of about 2 MB
-  (pre-rendered by the service, so its own work is small).
+  and connection per request and the answer read into one buffer of its announced length, as the
+  module does), the two taking turns request by request, over plain HTTP and HTTPS, for a tiny
+  answer, a catalogue of about 131 KB and one of about 2 MB (pre-rendered by the service, so its
+  own work is small).
 * init(): start-up with 1,000 tool folders, against the support module's and the host's calls
   that start-up must make, made directly from Python, and against a bare Python loop that adds
   each folder to the host's plug-in path.
 * memory: resident size of a fresh process after one show() at 300 rows, after closing it, and
   its growth over 100 open/close cycles.
+* install: bench/install_bench.py in a child process, after the rest (it serves its archives on the
+  build's web port): installs of 1, 10 and 100 MB against curl -o and unzip -q of the same
+  archives, in as many rounds as the rows above.
 """
 import argparse
 import ctypes
@@ -39,7 +49,7 @@ import urllib.parse
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PYTHON = "/usr/bin/python3"
-SECTIONS = ("show", "requests", "init", "memory")
+SECTIONS = ("show", "requests", "init", "memory", "install")
 
 SHOWN_RECORDS = 300        # catalogue rows of the show() benchmark
 GENERATED_TOOLS = 333      # every tenth generated tool is not public: 333 give 300 rows
@@ -167,6 +177,8 @@ def bench_show(env, rounds):
 
     call = Row("show() call", goal=2.0)
     idle = Row("show() until idle (paint, old window deleted)")
+    floor = Row("the rows alone, with Qt on one thread")
+    rows_data = floor_rows(toklo_l, files)
 
     def decode():
         """Seconds to decode the pictures; the pictures are let go after the timing."""
@@ -196,10 +208,76 @@ def bench_show(env, rounds):
         seconds = decode()
         call.b.append(seconds)
         idle.b.append(seconds)
+        floor.b.append(seconds)
+        floor.a.append(qt_floor(app, rows_data))
     print_rows("show(): %d catalogue rows (%d records in the answer), warm preview cache; baseline: "
                "QPixmap(file) of the same %d cached PNGs (%s, %.0f KB), QPixmapCache cleared before each side"
                % (rows, GENERATED_TOOLS, len(files), size_text, total / 1024.0),
-               [call, idle], "show()", "decode")
+               [call, idle, floor], "show()", "decode")
+    print("%-46s %5.2f / %-5.2f   (show() call / the rows alone, min / median)" % (
+        "show() call against the rows alone", min(call.a) / min(floor.a),
+        statistics.median(call.a) / statistics.median(floor.a)))
+
+
+def floor_rows(toklo_l, files):
+    """(picture file, name, bullet points) of the shown rows, as the catalogue answer holds them."""
+    by_name = {}
+    for record in toklo_l.get_tools_data():
+        by_name.setdefault(toklo_l.extract_tool_data(record, "tool_name"),
+                           toklo_l.extract_tool_data(record, "tool_bulletpoints"))
+    names = [os.path.basename(f)[:-len("_preview.png")] for f in files]
+    return [(f, n, by_name[n]) for f, n in zip(files, names)]
+
+
+def qt_floor(app, rows):
+    """Seconds for Qt alone to build and show the catalogue rows that show() must build, in their
+    order, on one thread, with the least work known: each name cell laid out once, when shown (as
+    show() does it)."""
+    from PySide2 import QtGui, QtWidgets
+    import toklo.helper
+    QtGui.QPixmapCache.clear()
+    gc.collect()
+    start = time.perf_counter()
+    window = QtWidgets.QWidget()
+    table = QtWidgets.QTableWidget()
+    table.setColumnCount(2)
+    table.setRowCount(len(rows))
+    cells = []
+    for row, (path, name, bullets) in enumerate(rows):
+        picture = QtWidgets.QLabel()
+        picture.setFixedSize(266, 150)
+        picture.setPixmap(QtGui.QPixmap(path))
+        label = QtWidgets.QLabel("<font color=#2e88a6><b>%s</b></font>" % name)
+        text = QtWidgets.QTextEdit()
+        text.setReadOnly(True)
+        text.setText(bullets)
+        cell = QtWidgets.QWidget()
+        box = QtWidgets.QVBoxLayout()
+        box.addWidget(label)
+        box.addWidget(text)
+        cell.setLayout(box)
+        box.setEnabled(False)
+        cell.resize(340, 151)
+        cells.append(cell)
+        table.setCellWidget(row, 0, picture)
+        table.setCellWidget(row, 1, cell)
+        table.setRowHeight(row, 151)
+    table.setColumnWidth(0, 266)
+    table.setColumnWidth(1, 340)
+    for cell in cells:
+        cell.layout().setEnabled(True)
+    layout = QtWidgets.QVBoxLayout()
+    layout.addWidget(table)
+    window.setLayout(layout)
+    window.setFixedSize(1400, 860)
+    toklo.helper.set_style_sheet(window)
+    window.show()
+    seconds = time.perf_counter() - start
+    window.close()
+    window.deleteLater()
+    del cells, table, window
+    settle(app)
+    return seconds
 
 
 # ---- request_to_db -----------------------------------------------------------------------------
@@ -226,6 +304,7 @@ class Baseline:
 
 
 def bench_requests(env, rounds):
+    import toklo.helper
     import toklo_l
     baseline = Baseline(env.build)
     tiny = [("a", "send_statistics"), ("macid", "02005e100001"), ("tool", "toklo"), ("os", "Linux"),
@@ -244,11 +323,20 @@ def bench_requests(env, rounds):
             answer = toklo_l.request_to_db(pairs, keywords_=keywords)
             expected = len(answer.encode("utf-8")) if not keywords else baseline.run(url, body, env.ca_file)[1]
             row = Row("%s %s (%d B answer)" % (scheme, title, expected), goal=1.2)
+            row.proxy = []
+            row.text = []
+            # The answer's bytes, which request_to_db must hand back as a str (decoded strictly).
+            raw = toklo_l.request_to_db(pairs, keywords_=False).encode("utf-8")
             # Within a round the two sides take turns request by request; a round gives each side's
-            # mean over its `count` requests.
+            # mean over its `count` requests. After each libcurl turn the support module's
+            # use_proxy(), which the module must ask at every request, is timed alone, where the
+            # module would ask it, and so is Python's strict decoding of the answer's bytes into the
+            # str that the module must return (libcurl's side ends with bytes); another libcurl
+            # request (not timed) then comes before the module's next turn, so that the module
+            # never finds it warmed up.
             for _ in range(rounds):
                 gc.collect()
-                module = libcurl = 0.0
+                module = libcurl = proxy = text = 0.0
                 for _ in range(count):
                     start = time.perf_counter()
                     toklo_l.request_to_db(pairs, keywords_=keywords)
@@ -257,8 +345,17 @@ def bench_requests(env, rounds):
                     if size != expected:
                         raise SystemExit("the baseline got %d bytes from %s, not %d" % (size, url, expected))
                     libcurl += seconds
+                    start = time.perf_counter()
+                    toklo.helper.use_proxy()
+                    proxy += time.perf_counter() - start
+                    start = time.perf_counter()
+                    raw.decode("utf-8")
+                    text += time.perf_counter() - start
+                    baseline.run(url, body, env.ca_file)
                 row.a.append(module / count)
                 row.b.append(libcurl / count)
+                row.proxy.append(proxy / count)
+                row.text.append(text / count)
             if not keywords and len(toklo_l.request_to_db(pairs, keywords_=False).encode("utf-8")) != expected:
                 raise SystemExit("the module's answer from %s changed size" % url)
             rows.append(row)
@@ -268,6 +365,13 @@ def bench_requests(env, rounds):
                "baseline: libcurl alone in a long-lived process of its own, same POST and options, its own time; "
                "both sides a new handle and connection per request (the service closes every connection); the "
                "sides take turns request by request", rows, "module", "libcurl")
+    print("%-46s %20s %20s %13s" % ("what every request must do beyond libcurl", "use_proxy()", "str of the answer",
+                                      "module - both"))
+    for row in rows:
+        print("%-46s %s %s %5.2f / %-5.2f" % (row.title, pair(row.proxy), pair(row.text),
+                                              (min(row.a) - min(row.proxy) - min(row.text)) / min(row.b),
+                                              (statistics.median(row.a) - statistics.median(row.proxy)
+                                               - statistics.median(row.text)) / statistics.median(row.b)))
 
 
 # ---- init() ------------------------------------------------------------------------------------
@@ -507,6 +611,19 @@ def main():
             service.send_signal(signal.SIGTERM)
             service.wait(10)
         shutil.rmtree(env.tmp, ignore_errors=True)
+    if "install" in args.only:
+        bench_install(build, rounds, args.quick)
+
+
+def bench_install(build, rounds, quick):
+    """The install benchmark (bench/install_bench.py), once this run's web service has let go of the
+    build's web port, which it serves its archives on."""
+    print("\n== install from the detail page; baseline: curl -o of the same archive, then unzip -q of it",
+          flush=True)
+    command = [PYTHON, os.path.join(REPO, "bench", "install_bench.py"), "--build-dir", build,
+               "--rounds", str(rounds)] + (["--sizes", "1,10"] if quick else [])
+    out = subprocess.run(command, check=True, stdout=subprocess.PIPE, text=True).stdout
+    print("\n".join(line for line in out.splitlines() if not line.startswith(("round ", "making archives"))).strip())
 
 
 if __name__ == "__main__":

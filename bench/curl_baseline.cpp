@@ -6,7 +6,8 @@
 //   in:  <url> TAB <certificate file or "-"> TAB <form body> NEWLINE    (one request)
 //   out: ok <seconds> <answer bytes> NEWLINE  |  error <reason> NEWLINE
 //
-// The time runs from creating the handle to its cleanup, the whole answer read into memory.
+// The time runs from creating the handle to its cleanup, the whole answer read into memory (into one
+// buffer of the length the answer announces, as the module reads it).
 
 #include <curl/curl.h>
 
@@ -18,8 +19,23 @@
 
 namespace {
 
+struct Answer {
+    CURL* handle = nullptr;
+    std::string bytes;
+    bool sized = false;
+};
+
+// Collects the answer in one buffer of the length the answer announces, as the module does.
 size_t collect(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
+    auto* answer = static_cast<Answer*>(target);
+    if (!answer->sized) {
+        answer->sized = true;
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(answer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+            announced > 0)
+            answer->bytes.reserve(static_cast<size_t>(announced));
+    }
+    answer->bytes.append(data, size * count);
     return size * count;
 }
 
@@ -37,7 +53,8 @@ int post(const char* url, const char* body, long body_size, const char* ca_file,
         return CURLE_FAILED_INIT;
     curl_slist* headers = curl_slist_append(nullptr, "Content-type: application/x-www-form-urlencoded");
     headers = curl_slist_append(headers, "Expect:");
-    std::string answer;
+    Answer answer;
+    answer.handle = h;
 
     curl_easy_setopt(h, CURLOPT_URL, url);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
@@ -83,7 +100,7 @@ int post(const char* url, const char* body, long body_size, const char* ca_file,
         return -1;
     }
     *seconds = std::chrono::duration<double>(end - start).count();
-    *answer_size = static_cast<long>(answer.size());
+    *answer_size = static_cast<long>(answer.bytes.size());
     return 0;
 }
 

@@ -1,10 +1,15 @@
 #include "catalogue/preview_image.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDrag>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
 #include <QImage>
 #include <QMimeData>
 #include <QPixmap>
@@ -12,9 +17,19 @@
 #include <QUrl>
 #include <QUuid>
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "core/constants.h"
 #include "core/errors.h"
@@ -44,6 +59,7 @@ void log_unavailable(const QString& name, const std::exception& error) {
 }
 
 PreviewBatch* active_batch = nullptr;
+PictureReadAhead* active_read_ahead = nullptr;
 
 // Whether a failed fetch ran into a time limit: its own, the support module's (whose time-out
 // errors say "timed out"), or one that took as long as the preview limit anyway.
@@ -127,6 +143,269 @@ QByteArray remembered_picture(const QString& name) {
         return {};
     memory.insert(name, *bytes);
     return *bytes;
+}
+
+}  // namespace
+
+// ---- pictures read ahead -----------------------------------------------------------------------
+
+namespace {
+
+// What tells one state of a file from another: a file replaced or rewritten since differs.
+struct FileStamp {
+    qint64 size = -1;
+    qint64 modified_ns = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
+
+    bool operator==(const FileStamp& o) const {
+        return size == o.size && modified_ns == o.modified_ns && inode == o.inode && device == o.device;
+    }
+};
+
+#ifdef Q_OS_UNIX
+FileStamp stamp_of(const struct stat& info) {
+    FileStamp stamp;
+    stamp.size = static_cast<qint64>(info.st_size);
+    stamp.modified_ns = static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.inode = static_cast<quint64>(info.st_ino);
+    stamp.device = static_cast<quint64>(info.st_dev);
+    return stamp;
+}
+#endif
+
+// The stamp of the regular file at `path` now; none for anything else.
+std::optional<FileStamp> stamp_now(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return stamp_of(info);
+#else
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.size = file.size();
+    stamp.modified_ns = file.lastModified().toMSecsSinceEpoch() * 1000000;
+    return stamp;
+#endif
+}
+
+// The picture in the regular file `path`, no larger than the preview size limit, with the stamp of
+// the file it came from. The file is opened without waiting on anything that is not a regular file
+// (a FIFO, a device). None when it is not such a file or holds no picture.
+std::optional<std::pair<QImage, FileStamp>> read_picture(const QString& path) {
+    QFile in;
+    FileStamp stamp;
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !in.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    stamp = stamp_of(info);
+#else
+    const std::optional<FileStamp> now = stamp_now(path);
+    if (!now)
+        return std::nullopt;
+    stamp = *now;
+    in.setFileName(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+#endif
+    if (stamp.size > web_limits().preview_bytes)
+        return std::nullopt;
+    const QByteArray bytes = in.read(stamp.size + 1);
+    if (bytes.size() != stamp.size)
+        return std::nullopt;
+    QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        return std::nullopt;
+    return std::make_pair(std::move(image), stamp);
+}
+
+}  // namespace
+
+struct PictureReadAhead::Shared {
+    enum class State { Waiting, Reading, Done, Left };
+    struct Picture {
+        QString file;
+        State state = State::Waiting;
+        std::optional<std::pair<QImage, FileStamp>> read;
+    };
+    // How far the reads may run ahead of the pictures asked for: few pictures are held at a time.
+    // A reading thread that ran out of room sleeps until half of it is free again, so that the
+    // threads are woken once for a run of pictures rather than once for every picture asked for.
+    static constexpr size_t AHEAD = 24;
+    static constexpr size_t HALF = AHEAD / 2;
+
+    bool no_room() const { return next >= reached + AHEAD; }
+    bool half_free() const { return next + HALF <= reached + AHEAD; }
+
+    std::vector<Picture> pictures;  // fixed before the reads start
+    QHash<QString, size_t> index;   // file -> its place in pictures
+    std::mutex mutex;
+    std::condition_variable changed;  // a picture read, a thread done, or the end
+    std::condition_variable room;     // further pictures asked for, or the end
+    int waiting_for_room = 0;
+    size_t next = 0;     // the next picture to read
+    size_t reached = 0;  // one past the furthest picture asked for
+    bool stop = false;
+    bool fill_room = false;  // the sleeping threads read as soon as there is any room (wait_for_reads)
+    int threads = 0;     // reading threads asked for
+    int reading = 0;     // reading threads at work on these pictures
+    int in_read = 0;     // pictures being read
+
+    // One reading thread's share of the work.
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++reading;
+        for (;;) {
+            if (!stop && next < pictures.size() && no_room()) {
+                ++waiting_for_room;
+                room.wait(lock, [&] {
+                    return stop || next >= pictures.size() || half_free() || (fill_room && !no_room());
+                });
+                --waiting_for_room;
+            }
+            if (stop || next >= pictures.size())
+                break;
+            Picture& picture = pictures[next++];
+            if (picture.state != State::Waiting)
+                continue;  // the preview has read it itself
+            picture.state = State::Reading;
+            ++in_read;
+            lock.unlock();
+            std::optional<std::pair<QImage, FileStamp>> read;
+            try {
+                read = read_picture(picture.file);
+            } catch (...) {
+                read.reset();  // the preview reads the file itself
+            }
+            lock.lock();
+            picture.read = std::move(read);
+            picture.state = State::Done;
+            --in_read;
+            changed.notify_all();
+        }
+        --reading;
+        changed.notify_all();
+    }
+
+    std::optional<QImage> take(const QString& file) {
+        const auto found = index.constFind(file);
+        if (found == index.constEnd())
+            return std::nullopt;
+        Picture& picture = pictures[*found];
+        std::optional<std::pair<QImage, FileStamp>> read;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (*found + 1 > reached) {
+                reached = *found + 1;
+                if (waiting_for_room > 0 && half_free())
+                    room.notify_all();
+            }
+            if (picture.state == State::Waiting && reading == 0) {
+                // No reading thread at work (none started yet, or none free): the preview reads
+                // the picture itself rather than wait.
+                picture.state = State::Left;
+                return std::nullopt;
+            }
+            // A reading thread of these pictures gets to it: they go in order, and now as far as
+            // this one at least.
+            changed.wait(lock, [&] {
+                return picture.state == State::Done || picture.state == State::Left || reading == 0;
+            });
+            if (picture.state != State::Done || !picture.read) {
+                picture.state = State::Left;
+                return std::nullopt;
+            }
+            read = std::move(picture.read);
+            picture.read.reset();
+            picture.state = State::Left;
+        }
+        // The file the preview has found must still be the one that was read.
+        const std::optional<FileStamp> now = stamp_now(file);
+        if (!now || !(*now == read->second))
+            return std::nullopt;
+        // A copy made here: the picture lives as long as its row, in this thread's memory rather
+        // than in the memory of a reading thread; the decoded one is freed at once.
+        return read->first.copy();
+    }
+};
+
+namespace {
+
+// The threads that read pictures ahead: kept for a while between fills, so that fills in a row
+// reuse them (and the memory they used) rather than start new ones each time.
+QThreadPool& reading_threads() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool();  // never deleted: idle threads end after their expiry time
+        p->setMaxThreadCount(3);
+        return p;
+    }();
+    return *pool;
+}
+
+}  // namespace
+
+PictureReadAhead::PictureReadAhead(const QStringList& files)
+    : shared_(std::make_shared<Shared>()), outer_(active_read_ahead) {
+    for (const QString& file : files) {
+        if (shared_->index.contains(file))
+            continue;
+        shared_->index.insert(file, shared_->pictures.size());
+        Shared::Picture picture;
+        picture.file = file;
+        shared_->pictures.push_back(std::move(picture));
+    }
+    // Up to three threads keep ahead of the rows (a row takes longer to build than its picture to
+    // decode), also on a busy machine; none on a machine of one core.
+    const int count = std::min<int>({3, static_cast<int>(shared_->pictures.size()), QThread::idealThreadCount() - 1});
+    shared_->threads = std::max(0, count);
+    for (int i = 0; i < count; ++i) {
+        std::shared_ptr<Shared> shared = shared_;
+        reading_threads().start(QRunnable::create([shared] { shared->work(); }));
+    }
+    active_read_ahead = this;
+}
+
+std::optional<QImage> PictureReadAhead::take(const QString& file) { return shared_->take(file); }
+
+void PictureReadAhead::wait_for_reads() {
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->fill_room = true;
+    shared_->room.notify_all();
+    if (shared_->threads > 0)
+        shared_->changed.wait(lock, [&] {
+            const size_t reach = std::min(shared_->pictures.size(), shared_->reached + Shared::AHEAD);
+            return (shared_->next >= reach || shared_->stop) && shared_->in_read == 0;
+        });
+}
+
+PictureReadAhead* PictureReadAhead::active() { return active_read_ahead; }
+
+PictureReadAhead::~PictureReadAhead() {
+    active_read_ahead = outer_;
+    // The reads under way finish (a thread not started yet finds nothing to do).
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->stop = true;
+    shared_->room.notify_all();
+    shared_->changed.wait(lock, [&] { return shared_->reading == 0; });
+}
+
+namespace {
+
+// The picture in the cache file `file`: read ahead when it was, else read now.
+QPixmap picture_file(const QString& file) {
+    if (PictureReadAhead* ahead = PictureReadAhead::active())
+        if (std::optional<QImage> image = ahead->take(file))
+            return QPixmap::fromImage(std::move(*image));
+    return QPixmap(file);
 }
 
 }  // namespace
@@ -230,7 +509,7 @@ PreviewImage::PreviewImage(const QString& tool_, bool use_cache) : QLabel(nullpt
     QPixmap picture;
     if (use_cache) {
         if (const std::optional<QString> file = cached_picture(name))
-            picture = QPixmap(*file);
+            picture = picture_file(*file);
     } else {
         const QByteArray bytes = remembered_picture(name);
         if (!bytes.isEmpty())

@@ -4,8 +4,12 @@
 // map in memory for the run), and is the drag source that carries the tool's record to the detail
 // page.
 
+#include <QImage>
 #include <QLabel>
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
 
 #include "core/lifetime.h"
 
@@ -43,6 +47,37 @@ public:
 
 private:
     PreviewBatch* outer_;
+};
+
+// While one lives, the picture files that a fill of the catalogue table is about to show are read
+// and decoded ahead, in the order given, on other threads, while the rows are built. Nothing else
+// changes: every preview still asks for its cache directory and looks for its file as before, and
+// it takes the picture read ahead only when its file is one of them, read by then or being read,
+// a regular file unchanged since, that held a picture; otherwise it reads the file itself. A file
+// is read ahead only when it is a regular file no larger than the preview size limit. When it
+// ends, the reads not started are dropped and the running ones finish.
+class PictureReadAhead {
+public:
+    explicit PictureReadAhead(const QStringList& files);
+    ~PictureReadAhead();
+    PictureReadAhead(const PictureReadAhead&) = delete;
+    PictureReadAhead& operator=(const PictureReadAhead&) = delete;
+
+    // The picture read ahead from `file`, handed out once (waiting for its read when it is under
+    // way); none when the file was not read ahead, was not a picture, or changed since.
+    std::optional<QImage> take(const QString& file);
+
+    // Waits until every picture within reach has been read (for tests).
+    void wait_for_reads();
+
+    // The innermost read-ahead alive, if any.
+    static PictureReadAhead* active();
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared_;  // shared with the reading threads
+    PictureReadAhead* outer_;
 };
 
 // The preview picture at `url`, fetched through the support module: at most the preview size

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLayout>
 #include <algorithm>
+#include <utility>
 
 #include "catalogue/catalogue_panel.h"
 #include "catalogue/preview_image.h"
@@ -22,6 +24,8 @@ const QString SHOW_NON_PUBLIC_MARKER = QStringLiteral("morvek_show_non_public.tx
 
 namespace {
 
+constexpr int NAME_COLUMN_WIDTH = 340;
+
 const QStringList& no_records() {
     static const QStringList none;
     return none;
@@ -39,16 +43,34 @@ bool show_non_public() {
     return QFileInfo(QDir(helper().get_morvek_root_dir()).filePath(SHOW_NON_PUBLIC_MARKER)).isFile();
 }
 
-// Whether the search (already lower-cased) lists the record.
-bool selects(const QString& search, const QString& record) {
+// Whether the search (already lower-cased) lists the record; `marker` says whether the marker
+// file lists the tools that are not public, and is asked only when that decides.
+template <typename Marker>
+bool selects(const QString& search, const QString& record, Marker marker) {
     if (search.isEmpty())
-        return is_public(record) || show_non_public();
+        return is_public(record) || marker();
     if (search.startsWith(QLatin1String("**"))) {
         QString rest = search;
         rest.remove(QLatin1Char('*'));
         return !rest.isEmpty() && name_contains(record, rest);
     }
     return is_public(record) && name_contains(record, search);
+}
+
+bool selects(const QString& search, const QString& record) { return selects(search, record, show_non_public); }
+
+// The preview files of the records that the fill will surely list (without asking the support
+// module: a tool that is not public counts as unlisted in the empty search), in their order.
+QStringList preview_files(const QString& search, const QStringList& records, const QString& cache_dir) {
+    QStringList files;
+    for (const QString& record : records) {
+        if (!selects(search, record, [] { return false; }))
+            continue;
+        const QString name = extract_tool_data(record, QStringLiteral("tool_name"));
+        if (is_safe_tool_name(name))
+            files << preview_cache_file(cache_dir, name);
+    }
+    return files;
 }
 
 }  // namespace
@@ -89,14 +111,26 @@ void ToolTable::populate_tool_table() {
     PreviewBatch previews;
     // A copy to walk (it shares the data): the shared list is only reversed once the fill is done.
     const QStringList walk = records();
+    // The pictures in the cache are read while the rows are built.
+    const QString cache_dir = toklo_panel ? panel_->window_state().cache_dir : QString();
+    const PictureReadAhead pictures(use_cache && !cache_dir.isEmpty() ? preview_files(search, walk, cache_dir)
+                                                                      : QStringList());
     clear();
     setRowCount(walk.size());
     int row = 0;
-    for (const QString& record : walk) {
-        if (!selects(search, record))
-            continue;
-        form_tool_element(row, record);
-        ++row;
+    {
+        // However the fill ends, the cells it built are laid out.
+        struct Filling {
+            ToolTable& table;
+            explicit Filling(ToolTable& t) : table(t) { table.filling_ = true; }
+            ~Filling() { table.release_waiting_layouts(); }
+        } filling(*this);
+        for (const QString& record : walk) {
+            if (!selects(search, record))
+                continue;
+            form_tool_element(row, record);
+            ++row;
+        }
     }
     setRowCount(row);
     if (tool_data())
@@ -110,11 +144,33 @@ void ToolTable::form_tool_element(int current_row, const QString& tool) {
                                    extract_tool_data(tool, QStringLiteral("tool_bulletpoints")));
     tool_info = cell;
     row_built = true;
+    if (filling_ && cell->layout()) {
+        // setCellWidget shows the cell, which works out its layout at once (laying out the rich
+        // text of the name) with the fonts the cell has before the window's style sheet changes
+        // them. The layout waits until the fill is done, so the cell is laid out when it is shown,
+        // with its final fonts; the size given (the cell's own) spares the sizing to its hint
+        // that showing a widget without a size does.
+        cell->layout()->setEnabled(false);
+        cell->resize(NAME_COLUMN_WIDTH, PREVIEW_IMAGE_DIMENSION[1] + 1);
+        waiting_layouts_.append(cell);
+    }
     setCellWidget(current_row, 0, picture);
     setCellWidget(current_row, 1, cell);
     setRowHeight(current_row, PREVIEW_IMAGE_DIMENSION[1] + 1);
     setColumnWidth(0, PREVIEW_IMAGE_DIMENSION[0]);
-    setColumnWidth(1, 340);
+    setColumnWidth(1, NAME_COLUMN_WIDTH);
+}
+
+void ToolTable::release_waiting_layouts() {
+    filling_ = false;
+    const QList<QPointer<QWidget>> cells = std::exchange(waiting_layouts_, {});
+    for (const QPointer<QWidget>& cell : cells) {
+        if (!cell || !cell->layout())
+            continue;
+        cell->layout()->setEnabled(true);
+        if (cell->isVisible())  // a refill of a window on screen: no show will come to do it
+            cell->layout()->activate();
+    }
 }
 
 void ToolTable::mouseDoubleClickEvent(QMouseEvent* /*event*/) {

@@ -52,8 +52,12 @@ public:
 
 private:
     CataloguePanel& panel() const;
+    // Lays out the name cells whose layouts waited for the fill to end (see form_tool_element).
+    void release_waiting_layouts();
 
     CataloguePanel* panel_;
+    bool filling_ = false;
+    QList<QPointer<QWidget>> waiting_layouts_;
 
     Published published_{this};
 };

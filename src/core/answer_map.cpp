@@ -1,6 +1,8 @@
 #include "core/answer_map.h"
 
 #include <QStringList>
+#include <cstdint>
+#include <cstring>
 
 #include "core/errors.h"
 
@@ -38,6 +40,17 @@ qsizetype check_utf8(const QByteArray& bytes, qsizetype* units) {
     qsizetype count = 0;
     qsizetype i = 0;
     while (i < n) {
+        // Plain ASCII, eight bytes at a time: every byte one code unit.
+        while (n - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            count += 8;
+            i += 8;
+        }
+        if (i == n)
+            break;
         const unsigned char c = s[i];
         if (c < 0x80) {
             ++count;

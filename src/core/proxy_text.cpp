@@ -21,8 +21,12 @@ int scheme_prefix(const QString& text) {
 
 ProxyAddress split_proxy_address(const QString& text) {
     ProxyAddress out;
-    const int start = scheme_prefix(text);
     const int at = text.lastIndexOf(QLatin1Char('@'));
+    if (at < 0) {  // no credentials (and no scheme to look for)
+        out.address = text;
+        return out;
+    }
+    const int start = scheme_prefix(text);
     if (at < start) {
         out.address = text;
         return out;

@@ -3,12 +3,17 @@
 #include <curl/curl.h>
 
 #include <QElapsedTimer>
+#include <QRunnable>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtGlobal>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/constants.h"
 #include "core/errors.h"
@@ -70,11 +75,34 @@ void initialise_curl() {
              QStringLiteral("the HTTP client cannot start: %1").arg(QString::fromUtf8(curl_easy_strerror(result))));
 }
 
+// Answers up to this size are collected in a buffer that the thread keeps for its next exchange:
+// requests in a row then neither allocate nor touch fresh memory for their answers. The answer
+// handed out shares the buffer; should the caller still hold it at the thread's next exchange, that
+// exchange starts a buffer of its own.
+constexpr int KEPT_BUFFER_BYTES = 4 * 1024 * 1024;
+
+// The thread's answer buffer for one exchange, emptied; given up at the end when it grew beyond
+// KEPT_BUFFER_BYTES.
+struct AnswerBuffer {
+    QByteArray& bytes;
+    AnswerBuffer() : bytes(kept()) { bytes.resize(0); }  // keeps its room when reserved and not shared
+    ~AnswerBuffer() {
+        if (bytes.capacity() > KEPT_BUFFER_BYTES)
+            bytes = QByteArray();
+    }
+    static QByteArray& kept() {
+        thread_local QByteArray buffer;
+        return buffer;
+    }
+};
+
 // The answer body of one exchange, never more than `limit` bytes of it.
 struct Collected {
-    QByteArray bytes;
+    CURL* handle = nullptr;
+    QByteArray& bytes;
     qint64 limit = 0;
     bool too_large = false;
+    bool sized = false;  // room made for the length the answer announced
 };
 
 size_t collect(char* data, size_t size, size_t count, void* target) {
@@ -84,8 +112,75 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
         collected->too_large = true;
         return 0;  // ends the transfer with CURLE_WRITE_ERROR
     }
+    if (!collected->sized) {
+        // One buffer of the announced length (never more than the limit) instead of growing and
+        // copying it piece by piece; an answer without a length grows as it comes.
+        collected->sized = true;
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(collected->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+            announced > 0)
+            collected->bytes.reserve(static_cast<int>(std::min<qint64>(announced, collected->limit)));
+    }
     collected->bytes.append(data, static_cast<int>(length));
     return length;
+}
+
+// What a failure's text may name of the proxy: its password never.
+QStringList proxy_secrets(const ProxyChoice& proxy) {
+    return proxy.from_environment ? environment_proxy_passwords()
+                                  : QStringList{split_proxy_address(proxy.address).password};
+}
+
+// The threads that make the HTTPS exchanges. The calling thread waits (letting the host's
+// interpreter go on meanwhile), and the exchange runs on a thread of the web client's own, whose
+// memory serves the HTTP client and its TLS library alone: the many small allocations of a TLS
+// connection cost several times as much in the heap of a long-running host that is full of freed
+// objects (the windows of a session). A plain HTTP exchange allocates little and stays on the
+// calling thread, which spares it the hand-over. A thread serves one exchange at a time; an idle
+// one ends after a minute.
+QThreadPool& exchange_threads() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool();  // never deleted: idle threads end by themselves
+        p->setMaxThreadCount(64);     // as many exchanges at a time as there are callers
+        p->setExpiryTimeout(60'000);
+        return p;
+    }();
+    return *pool;
+}
+
+// Runs `make` on one of the exchange threads and returns its result, or throws what it threw.
+template <typename Make>
+auto on_exchange_thread(Make make) -> decltype(make()) {
+    using Result = decltype(make());
+    struct Job {
+        std::mutex mutex;
+        std::condition_variable done_changed;
+        bool done = false;
+        std::optional<Result> result;
+        std::exception_ptr error;
+    };
+    auto job = std::make_shared<Job>();
+    exchange_threads().start(QRunnable::create([job, make = std::move(make)]() mutable {
+        std::optional<Result> result;
+        std::exception_ptr error;
+        try {
+            result.emplace(make());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(job->mutex);
+        job->result = std::move(result);
+        job->error = error;
+        job->done = true;
+        job->done_changed.notify_all();
+    }));
+    run_blocking([&] {  // the exchange's own waits run on its thread, outside the interpreter's lock
+        std::unique_lock<std::mutex> lock(job->mutex);
+        job->done_changed.wait(lock, [&] { return job->done; });
+    });
+    if (job->error)
+        std::rethrow_exception(job->error);
+    return std::move(*job->result);
 }
 
 bool is_redirect(long status) {
@@ -103,24 +198,26 @@ class CurlTransport final : public Transport {
 public:
     QByteArray post(const QString& url, const QByteArray& body, const ProxyChoice& proxy) override {
         initialise_curl();
-        // What a failure's text may name of the proxy: its password never.
-        const QStringList secrets = proxy.from_environment ? environment_proxy_passwords()
-                                                           : QStringList{split_proxy_address(proxy.address).password};
         QElapsedTimer clock;
         clock.start();
 
         // The form goes to the first address and, on a redirect that keeps the form (307, 308),
         // again only to that address's host; 301, 302 and 303 go on without it.
-        const QString origin_host = QUrl(url).host().toLower();
+        QString origin_host;  // found at the first redirect
         QString address = url;
         bool posting = true;
         for (int redirects = 0;; ++redirects) {
-            const Hop hop = exchange(address, posting ? &body : nullptr, proxy, secrets, clock);
+            const QByteArray* sent = posting ? &body : nullptr;
+            const Hop hop = address.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)
+                                ? on_exchange_thread([&] { return exchange(address, sent, proxy, clock); })
+                                : exchange(address, sent, proxy, clock);
             if (is_redirect(hop.status) && !hop.location.isEmpty()) {
                 if (redirects == MAX_REDIRECTS)
                     fail(ErrorKind::Connection,
                          QStringLiteral("request to %1 failed: more than %2 redirects").arg(url).arg(MAX_REDIRECTS));
                 const bool repost = posting && (hop.status == 307 || hop.status == 308);
+                if (origin_host.isNull())
+                    origin_host = QUrl(url).host().toLower();
                 const QString refusal = redirect_refusal(address, hop.location, repost, origin_host);
                 if (!refusal.isEmpty())
                     fail(ErrorKind::Connection,
@@ -139,7 +236,7 @@ private:
     // One request to `address` (a POST of `body`, or a GET without one), within what is left of
     // the request's time.
     static Hop exchange(const QString& address, const QByteArray* body, const ProxyChoice& proxy,
-                        const QStringList& secrets, const QElapsedTimer& clock) {
+                        const QElapsedTimer& clock) {
         const WebLimits& limits = web_limits();
         const qint64 left_ms = limits.request_ms - clock.elapsed();
         if (left_ms <= 0)
@@ -160,7 +257,8 @@ private:
         std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(raw_headers, curl_slist_free_all);
 
         const QByteArray target = address.toUtf8();
-        Collected answer;
+        AnswerBuffer buffer;
+        Collected answer{h, buffer.bytes};
         answer.limit = limits.answer_bytes;
         char error[CURL_ERROR_SIZE] = {0};
         // Every option must take: a libcurl that ignored, say, the protocol limits or the
@@ -238,7 +336,7 @@ private:
                                             .arg(address, size_text(limits.answer_bytes)));
         if (result != CURLE_OK) {
             QString cause = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(result));
-            cause = mask_proxy_text(cause, secrets);
+            cause = mask_proxy_text(cause, proxy_secrets(proxy));
             // The whole request's limit, rather than a stall or a slow connect, ended it when the
             // exchange used up all the time it was given.
             curl_off_t took_us = 0;
@@ -255,7 +353,7 @@ private:
         char* location = nullptr;
         if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
             hop.location = QString::fromUtf8(location);
-        hop.answer = std::move(answer.bytes);
+        hop.answer = answer.bytes;
         return hop;
     }
 
@@ -367,7 +465,7 @@ void set_api_lookup() {
         product().set_env(MORVEK_ROUTE, legacy_endpoint());
 }
 
-QString request_text(const Request& data, bool display_data) {
+RawAnswer request_raw(const Request& data) {
     const QByteArray route_name = MORVEK_ROUTE.toLatin1();
     if (qEnvironmentVariable(route_name.constData()).isEmpty()) {
         const QString route = get_route();
@@ -385,7 +483,12 @@ QString request_text(const Request& data, bool display_data) {
         proxy.address = proxies.value(QUrl(endpoint).scheme().toLower());
     }
 
-    const QString answer = decode_answer(transport().post(endpoint, body, proxy), endpoint);
+    return RawAnswer{transport().post(endpoint, body, proxy), endpoint};
+}
+
+QString request_text(const Request& data, bool display_data) {
+    const RawAnswer raw = request_raw(data);
+    const QString answer = decode_answer(raw.body, raw.source);
     if (display_data)
         display(data, answer);
     return answer;

@@ -67,8 +67,17 @@ QString get_route();
 // legacy endpoint becomes the endpoint of the process.
 void set_api_lookup();
 
+// An answer body as it came, before decoding, and the address that gave it.
+struct RawAnswer {
+    QByteArray body;
+    QString source;
+};
+
 // Sends `data` to the endpoint (running discovery first when MORVEK_ROUTE is missing or empty) and
-// returns the answer text, decoded strictly from UTF-8. Every failure reaches the caller.
+// returns the answer body undecoded. Every failure of the exchange reaches the caller.
+RawAnswer request_raw(const Request& data);
+
+// As request_raw, the answer text decoded strictly from UTF-8 (decode_answer).
 QString request_text(const Request& data, bool display_data = false);
 
 // As request_text, parsed into the answer map.

@@ -31,6 +31,7 @@ struct WindowState {
     QStringList excluded_folders;   // the folders on the exclusion list (exclude_list)
     SettingsMap settings;
     bool use_cache = false;
+    QString cache_dir;  // the preview cache directory when the cache is on (made sure of)
 };
 
 class WindowFrame {

@@ -63,6 +63,19 @@ pyb::object python_int(const QString& digits) {
     return value;
 }
 
+// An answer body as a Python str, decoded by Python's strict UTF-8 decoder straight from the bytes
+// (the same bytes count as valid as for the core's decode_answer). A body that fails is handed to
+// decode_answer, so that the failure is the core's own error, with its message.
+pyb::object answer_text(const RawAnswer& raw) {
+    PyObject* text = PyUnicode_DecodeUTF8(raw.body.constData(), raw.body.size(), "strict");
+    if (text)
+        return pyb::reinterpret_steal<pyb::object>(text);
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeDecodeError))
+        throw pyb::error_already_set();
+    PyErr_Clear();
+    return pyb::cast(decode_answer(raw.body, raw.source));
+}
+
 // Shows a request and its answer on Python's standard output (display_data).
 void print_exchange(const Request& data, const QString& answer) {
     pyb::gil_scoped_acquire gil;
@@ -107,6 +120,8 @@ void bind_functions(pyb::module_& m) {
             const Request request = request_from_python(data);
             const bool display = pyb::bool_(display_data);
             const bool keywords = pyb::bool_(keywords_);
+            if (!keywords && !display)
+                return answer_text(toklo::request_raw(request));
             const QString answer = toklo::request_text(request, display);
             if (keywords)
                 return pyb::cast(toklo::get_keys(answer));

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstring>
 #include <type_traits>
 
 #include "python/pyside.h"
@@ -29,7 +30,12 @@ struct type_caster<QString> {
             PyErr_Clear();
             return false;
         }
-        value = QString::fromUtf8(utf8, static_cast<int>(size));
+        // Qt drops a byte-order mark at the start of UTF-8; a str keeps every character.
+        int marks = 0;
+        while (size - 3 * marks >= 3 && std::memcmp(utf8 + 3 * marks, "\xEF\xBB\xBF", 3) == 0)
+            ++marks;
+        value = QString(marks, QChar(0xFEFF)) +
+                QString::fromUtf8(utf8 + 3 * marks, static_cast<int>(size - 3 * marks));
         return true;
     }
     static handle cast(const QString& s, return_value_policy, handle) {

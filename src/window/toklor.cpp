@@ -85,8 +85,10 @@ Toklor::Toklor(const QString& show_tab)
     shared.use_cache = is_true(shared.settings, setting::cache);
 
     const QString cache_dir = helper().get_cache_dir();
-    if (shared.use_cache)
+    if (shared.use_cache) {
         make_cache_dir(cache_dir);
+        shared.cache_dir = cache_dir;
+    }
 
     installed_tab.tools_load_changed = false;
 

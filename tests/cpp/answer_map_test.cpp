@@ -59,6 +59,11 @@ TEST(DecodeAnswer, AcceptsExactlyValidUtf8) {
         {"\xf4\x90\x80\x80", 0},                        // above U+10FFFF
         {"\xc3\x28", 0},                                // bad continuation
         {"a\x80", 1},                                   // stray continuation
+        // Long runs of ASCII are checked a word at a time: a bad byte within, after or before one.
+        {"0123456789abcdef\xc3\xa4tail of ascii", -1},
+        {"0123456\x80" "89abcdef", 7},
+        {"0123456789abcdef\xff", 16},
+        {"\xc3\xa4" "0123456789abcdef\xe3\x83", 18},
     };
     for (const auto& c : cases)
         EXPECT_EQ(first_invalid_utf8(c.bytes), c.bad) << c.bytes.toHex().constData();
@@ -69,6 +74,8 @@ TEST(DecodeAnswer, KeepsEveryCharacterAndNamesTheSourceOnFailure) {
     const QString expected = QString(QChar(0xFEFF)) + QChar(0xFEFF) + "x\r\n" + QChar(0xD83D) + QChar(0xDE00);
     EXPECT_EQ(decode_answer(bom_twice, "u"), expected);
     EXPECT_EQ(decode_answer(QByteArray("a\0b", 3), "u"), QString(QStringLiteral("a")) + QChar(0) + "b");
+    const QByteArray long_text = "\xef\xbb\xbf" + QByteArray(21, 'x') + "\xc3\xa4";
+    EXPECT_EQ(decode_answer(long_text, "u"), QString(QChar(0xFEFF)) + QString(21, 'x') + QChar(0xE4));
     std::optional<Error> error;
     ASSERT_TRUE(testing::fails_with(ErrorKind::Unicode, [] { decode_answer("ok\xff", "https://host/action.php"); }, &error));
     EXPECT_TRUE(error->message().contains("https://host/action.php")) << error->what();

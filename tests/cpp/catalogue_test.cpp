@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QMouseEvent>
@@ -147,6 +148,80 @@ TEST_F(ToolTableTest, ShapeOfTheTableAndItsRows) {
     EXPECT_TRUE(cell->info->isReadOnly());
 }
 
+// Whether row's name cell is laid out: the name above the text view, within the cell, and the text
+// laid out.
+::testing::AssertionResult laid_out(const ToolTable& table, int row) {
+    auto* cell = qobject_cast<ToolInfoShort*>(table.cellWidget(row, 1));
+    if (!cell)
+        return ::testing::AssertionFailure() << "row " << row << " has no name cell";
+    if (!cell->layout()->isEnabled())
+        return ::testing::AssertionFailure() << "row " << row << ": the layout is left disabled";
+    const QRect name = cell->label_name->geometry(), info = cell->info->geometry();
+    if (name.top() < 0 || info.top() <= name.bottom() || !cell->rect().contains(info))
+        return ::testing::AssertionFailure() << "row " << row << ": name " << name.y() << "+" << name.height()
+                                             << ", text " << info.y() << "+" << info.height();
+    // The text is laid out to the width of the view it shows in.
+    if (cell->info->document()->pageSize().width() != cell->info->viewport()->width() ||
+        cell->info->document()->size().height() <= 0)
+        return ::testing::AssertionFailure() << "row " << row << ": the text is not laid out to its view";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(ToolTableTest, NameCellsAreLaidOutWhenShownAndWhenRefilledOnScreen) {
+    Toklor& w = owner(QStringList{"@tool_name:Keyvane@tool_bulletpoints:<b>fast</b>", "@tool_name:Plain"});
+    ToolTable table(&w);
+    table.resize(700, 400);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    for (int row : {0, 1})
+        EXPECT_TRUE(laid_out(table, row));
+    table.populate_tool_table();  // on screen: laid out before the fill returns
+    for (int row : {0, 1})
+        EXPECT_TRUE(laid_out(table, row));
+}
+
+TEST_F(ToolTableTest, CachedPicturesReadAheadLandInTheirRows) {
+    // Each tool's picture of its own size; one cache file is no picture, one is missing (its row
+    // fetches it), and the tool that is not public is listed through the marker file.
+    const QStringList tools{"Alpha", "Beta", "Broken", "Fetched", "Hidden"};
+    QMap<QString, QSize> sizes;
+    for (int i = 0; i < tools.size(); ++i)
+        sizes[tools[i]] = QSize(20 + i, 10 + i);
+    auto file_of = [&](const QString& name) { return preview_cache_file(fake.helper.cache_dir, name); };
+    for (const QString name : {"Alpha", "Beta", "Hidden"}) {
+        QFile file(file_of(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(testing::png(sizes[name].width(), sizes[name].height()));
+    }
+    QFile broken(file_of("Broken"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<html>not found</html>");
+    broken.close();
+    fake.helper.downloads[preview_address("Fetched")] = {testing::png(sizes["Fetched"].width(), sizes["Fetched"].height()), {}};
+    put_marker();
+
+    QStringList records;
+    for (const QString& name : tools)
+        records << QStringLiteral("@tool_name:%1@tool_public:%2").arg(name).arg(name == "Hidden" ? 0 : 1);
+    Toklor& w = owner(records, true, true);
+    w.shared.cache_dir = fake.helper.cache_dir;
+    ToolTable table(&w);
+    ASSERT_EQ(names(table), tools);
+    for (int row = 0; row < tools.size(); ++row) {
+        SCOPED_TRACE(tools[row].toStdString());
+        auto* picture = qobject_cast<PreviewImage*>(table.cellWidget(row, 0));
+        ASSERT_TRUE(picture);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        const QPixmap shown = picture->pixmap();
+#else
+        const QPixmap shown = picture->pixmap(Qt::ReturnByValue);
+#endif
+        EXPECT_EQ(shown.isNull() ? QSize() : shown.size(), tools[row] == "Broken" ? QSize() : sizes[tools[row]]);
+    }
+    EXPECT_EQ(fake.helper.fetched, QStringList{preview_address("Fetched")});
+    EXPECT_EQ(PictureReadAhead::active(), nullptr);
+}
+
 // A support module whose maker root cannot be had.
 class NoRootHelper : public testing::FakeHelper {
 public:
@@ -159,8 +234,11 @@ TEST_F(ToolTableTest, AFailingRowEndsTheFillAndLeavesTheListAsItWas) {
     Toklor& w = owner(records, false);  // the window itself shows the maker root
     platform().helper = &broken;
     ToolTable table(&w);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
     EXPECT_THROW(table.populate_tool_table(), Error);
     EXPECT_EQ(names(table), (QStringList{"A", "<empty>", "<empty>"}));
+    EXPECT_TRUE(laid_out(table, 0));  // the rows placed so far stay whole
     EXPECT_EQ(list(), records);
 }
 

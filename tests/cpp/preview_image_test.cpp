@@ -10,6 +10,10 @@
 #include <memory>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include "catalogue/preview_image.h"
 #include "catalogue_fixture.h"
 #include "core/constants.h"
@@ -229,6 +233,75 @@ TEST_F(PreviewImageTest, AfterATimeOutTheBatchFetchesNoMore) {
     failure = ErrorKind::Timeout;
     PreviewImage c("@tool_name:C", false), d("@tool_name:D", false);
     EXPECT_EQ(helper.fetched.size(), 4);
+}
+
+// Files read ahead, what each is, and the size of the picture that may be taken from it (none:
+// the preview must read it itself).
+TEST_F(PreviewImageTest, PicturesReadAheadAreHandedOutOnceAndOnlyFromRegularPictureFiles) {
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(cache_file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("Wide", testing::png(300, 200));
+    write("Small", testing::png(20, 10));
+    write("Page", "<html>not found</html>");
+    QDir(fake.helper.cache_dir).mkdir("Folder_preview.png");
+#ifdef Q_OS_UNIX
+    ASSERT_EQ(::mkfifo(QFile::encodeName(cache_file("Pipe")).constData(), 0600), 0);  // never waited on
+#endif
+    const struct {
+        const char* name;
+        std::optional<QSize> size;
+    } cases[] = {{"Wide", QSize(300, 200)}, {"Small", QSize(20, 10)}, {"Page", {}}, {"Folder", {}},
+                 {"Pipe", {}},         {"Missing", {}}};
+    QStringList files;
+    for (const auto& c : cases)
+        files << cache_file(c.name);
+    files << cache_file("Wide");  // named twice, read once
+    {
+        PictureReadAhead ahead(files);
+        EXPECT_EQ(PictureReadAhead::active(), &ahead);
+        ahead.wait_for_reads();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::optional<QImage> image = ahead.take(cache_file(c.name));
+            EXPECT_EQ(image ? std::optional<QSize>(image->size()) : std::nullopt, c.size);
+        }
+        EXPECT_FALSE(ahead.take(cache_file("Wide")));  // handed out once
+        EXPECT_FALSE(ahead.take(cache_file("Unlisted")));
+    }
+    EXPECT_EQ(PictureReadAhead::active(), nullptr);
+
+    // A file replaced after its read: never the picture that was read.
+    PictureReadAhead ahead({cache_file("Small")});
+    ahead.wait_for_reads();
+    QFile::remove(cache_file("Small"));
+    write("Small", testing::png(40, 30));
+    EXPECT_FALSE(ahead.take(cache_file("Small")));
+}
+
+// More pictures than the reads may run ahead: the reading threads sleep and are woken as the
+// pictures are asked for, whether every one is taken in order or only some of them.
+TEST_F(PreviewImageTest, ReadsAheadKeepUpWithALongListTakenInOrderOrInPart) {
+    const int count = 70;
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("Tool%1").arg(i);
+        QFile file(cache_file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(testing::png(i + 1, 5));
+        files << cache_file(name);
+    }
+    for (const int step : {1, 7}) {
+        SCOPED_TRACE(step);
+        PictureReadAhead ahead(files);
+        for (int i = 0; i < count; i += step) {
+            const std::optional<QImage> image = ahead.take(files[i]);
+            if (image)  // none only when no reading thread could be had
+                EXPECT_EQ(image->width(), i + 1);
+        }
+    }
 }
 
 TEST_F(PreviewImageTest, AnUnsafeNameIsNeitherFetchedNorWritten) {

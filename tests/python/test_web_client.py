@@ -151,6 +151,54 @@ def test_answers_as_text_unchanged_or_as_map(toklo_l, web):
     assert toklo_l.request_to_db([("a", "tool_info"), ("tool", "X")]) == {}
 
 
+# Answer bodies as bytes, and the first bad byte of those that are not UTF-8. The text answer is
+# decoded apart from the answer map; both must accept exactly the same bodies and fail alike.
+BODIES = [
+    ("long ascii, then 2, 3 and 4 byte characters", b"x" * 40 + "\u00e4\u30c4\U0001F600".encode(), None),
+    ("byte-order mark and NUL kept", b"\xef\xbb\xbf@a:b\x00c\n", None),
+    ("never valid byte after ascii", b"ok" * 10 + b"\xff@a:1", "byte 0xff at offset 20"),
+    ("cut off by the end", b"x" * 9 + b"\xe3\x83", "byte 0xe3 at offset 9"),
+    ("encoded surrogate", b"a\xed\xa0\x80", "byte 0xed at offset 1"),
+    ("over-long form", b"\xc0\xaf", "byte 0xc0 at offset 0"),
+    ("above U+10FFFF", b"ab\xf4\x90\x80\x80", "byte 0xf4 at offset 2"),
+]
+
+
+@pytest.mark.parametrize("body, bad", [b[1:] for b in BODIES], ids=[b[0] for b in BODIES])
+def test_text_and_map_answers_decode_the_same_bodies(toklo_l, web, body, bad):
+    web.script("tool_info", body=body)
+    request = [("a", "tool_info")]
+    if bad is None:
+        text = toklo_l.request_to_db(request, keywords_=False)
+        assert text == body.decode("utf-8") and type(text) is str
+        assert toklo_l.request_to_db(request) == toklo_l.get_keys(text)
+        return
+    failures = []
+    for keywords in (False, True):
+        with pytest.raises(UnicodeError) as failure:
+            toklo_l.request_to_db(request, keywords_=keywords)
+        assert type(failure.value) is UnicodeError and failure.value.__context__ is None
+        failures.append(str(failure.value))
+    assert failures[0] == failures[1]
+    assert "the answer of {} is not valid UTF-8 ({})".format(ACTION_URL, bad) == failures[0]
+
+
+def test_answers_in_a_row_come_whole_whatever_their_size(toklo_l, web):
+    # Announced lengths from large to small and back (one above what a thread keeps between
+    # requests), then an answer that announces none.
+    request = [("a", "tool_info")]
+    for size in (300_000, 12, 5_000_000, 70_000):
+        body = "@size:{}\n".format(size).encode()
+        body += b"\xc3\xa4" * ((size - len(body)) // 2)
+        entry = web.script("tool_info", body=body)
+        assert toklo_l.request_to_db(request, keywords_=False) == body.decode("utf-8")
+        assert toklo_l.request_to_db(request) == {"size": str(size)}
+        web.unscript(entry)
+    web.script("tool_info", body="@a:1\n", fault=Fault.OVERSIZE, size=150_000)
+    text = toklo_l.request_to_db(request, keywords_=False)
+    assert len(text) == 150_000 and text.startswith("@a:1\n#")
+
+
 def test_display_data_prints_the_request_and_the_answer(toklo_l, web, capsys):
     web.script("send_statistics", body="@statistics:1\n")
     toklo_l.request_to_db([("a", "send_statistics"), ("n", 3)], display_data=True)

@@ -64,7 +64,7 @@ ICON_FILES = (
 # --------------------------------------------------------------------------
 
 _config_lock = threading.Lock()
-_config_cache = {"key": None, "data": {}}
+_config_cache = {"key": None, "data": {}, "paths": {}}
 
 
 def config_file():
@@ -88,17 +88,26 @@ def _config():
             raise ValueError("{}: the configuration must be a JSON object".format(path))
         _config_cache["key"] = key
         _config_cache["data"] = data
+        _config_cache["paths"] = {}
         return data
 
 
 def _configured_path(name):
-    value = _config().get(name)
+    data = _config()
+    paths = _config_cache["paths"]
+    found = paths.get((id(data), name))
+    if found is not None:
+        return found
+    value = data.get(name)
     if not value:
         raise RuntimeError(
             "no '{}' in {}: this product tree has no stand-in configuration".format(name, config_file()))
     if not os.path.isabs(value):
         value = os.path.join(toklo.root(), value)
-    return os.path.normpath(value)
+    value = os.path.normpath(value)
+    if data is _config_cache["data"]:  # remembered while this configuration holds
+        paths[(id(data), name)] = value
+    return value
 
 
 def _reload():
@@ -106,6 +115,7 @@ def _reload():
     with _config_lock:
         _config_cache["key"] = None
         _config_cache["data"] = {}
+        _config_cache["paths"] = {}
     ICONS.clear()
     ICONS.update(load_icons())
 
@@ -286,8 +296,12 @@ def _parse_settings(raw):
 
 def _settings_content():
     """(settings map, exclusion list) of the settings file as it is now."""
-    path = get_settings_xml()
-    info = os.stat(path)
+    path = _configured_path("settings_xml")
+    try:
+        info = os.stat(path)
+    except FileNotFoundError:
+        path = get_settings_xml()  # made with the initial settings
+        info = os.stat(path)
     key = (path, info.st_dev, info.st_ino, info.st_size, info.st_mtime_ns, info.st_ctime_ns)
     cache = _settings_cache
     with _settings_lock:
@@ -491,7 +505,7 @@ def _proxy_address(host, port):
 
 def use_proxy():
     """Whether a proxy is stored (the HTTP proxy setting is not empty)."""
-    return bool(_setting(load_settings(), "http_proxy"))
+    return bool(_setting(_settings_content()[0], "http_proxy"))
 
 
 def _proxy_map():
