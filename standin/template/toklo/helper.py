@@ -95,6 +95,7 @@ def _config():
 def _configured_path(name):
     data = _config()
     paths = _config_cache["paths"]
+    # Keyed by the configuration the path came from: a root without one finds none of them.
     found = paths.get((id(data), name))
     if found is not None:
         return found
