@@ -91,7 +91,7 @@ def test_a_failing_https_route_address_leads_to_http(toklo_l, discovery, failure
     assert "MORVEK_ROUTE" not in os.environ  # get_route stores nothing
     asked = [(r.scheme, r.path) for r in discovery.journal.entries(action="route")]
     if failure == "untrusted certificate":
-        assert asked == [("http", "/route.php")] and discovery.handshake_errors
+        assert asked == [("http", "/route.php")] and discovery.handshake_errors.wait_for(1)
     else:
         assert asked == [("https", "/route.php"), ("http", "/route.php")]
 

@@ -36,6 +36,7 @@ def test_untrusted_certificate_fails_https_while_http_still_answers(make_service
         exchange(web.url("/route.php", "https"), [("a", "route")], context=client_context)
     status, _, body = exchange(web.url("/route.php", "http"), [("a", "route")])
     assert status == 200 and b"@uri:" in body
+    web.handshake_errors.wait_for(1)  # the server's side of the handshake may end after the client's
     assert len(web.handshake_errors) == 1
     assert [r.scheme for r in web.journal] == ["http"]
 
