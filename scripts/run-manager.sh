@@ -3,7 +3,7 @@
 #
 #   scripts/run-manager.sh [--offscreen SECONDS]
 #
-# Builds, starts the stand-in of the maker's web service on localhost:$TOKLO_WEB_PORT (default
+# Builds the module (only what the run needs), starts the stand-in of the maker's web service on localhost:$TOKLO_WEB_PORT (default
 # 47443; HTTPS with a CA made for this run, and plain HTTP), and starts the stand-in host, which
 # imports the module and calls init() and then load(), as Nuke's init.py and menu entry do. The
 # product tree (installed tools, settings, log) lives in build/demo-product and is kept between
@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/demo-web-service.sh
 require_free_web_port
-scripts/setup.sh
+scripts/setup.sh --module
 start_demo_web_service
 
 host=("$PYTHON" standin/host/run_host.py --module-dir build/module --product build/demo-product)

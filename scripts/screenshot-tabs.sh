@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/demo-web-service.sh
 require_free_web_port
-scripts/setup.sh
+scripts/setup.sh --module
 start_demo_web_service
 rm -rf build/screenshots/tabs
 QT_QPA_PLATFORM=offscreen "$PYTHON" scripts/screenshot_tabs.py --module-dir build/module \
