@@ -3,8 +3,9 @@
 #
 #   scripts/run-manager.sh [--offscreen SECONDS]
 #
-# Builds the module (only what the run needs), starts the stand-in of the maker's web service on localhost:$TOKLO_WEB_PORT (default
-# 47443; HTTPS with a CA made for this run, and plain HTTP), and starts the stand-in host, which
+# Builds what the run needs (the plug-in module: scripts/setup.sh --module), starts the stand-in of
+# the maker's web service on localhost:$TOKLO_WEB_PORT (default 47443; HTTPS with a CA made for this
+# run, and plain HTTP), and starts the stand-in host, which
 # imports the module and calls init() and then load(), as Nuke's init.py and menu entry do. The
 # product tree (installed tools, settings, log) lives in build/demo-product and is kept between
 # runs. When the port is taken it stops at once with status 1.
