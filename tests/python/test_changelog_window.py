@@ -4,6 +4,7 @@ Settings tab, with its frame, keys and holder CHANGELOGWINDOW."""
 import glob
 import json
 import os
+import subprocess
 
 from conftest import MODULE_DIR, REPO
 
@@ -61,3 +62,26 @@ def test_settings_button_shows_the_products_change_log(run_child, tree):
     assert out["development"] == dict(out["product"], text="development build\n", frameless=False)
     assert out["kept"] and out["main_visible"]
     assert "toklo: error in Toklor.show_changelog" in result.stderr and "CHANGELOG.md" in result.stderr
+
+
+def test_cmake_install_puts_the_change_log_where_the_installed_module_shows_it(run_child, tree, tmp_path):
+    prefix = str(tmp_path / "toklo_v2.3.0")
+    subprocess.run(["cmake", "--install", os.path.dirname(MODULE_DIR), "--prefix", prefix, "--component", "module"],
+                   check=True, capture_output=True)
+    with open(os.path.join(REPO, "CHANGELOG.md"), encoding="utf-8") as handle:
+        project_log = handle.read()
+    with open(os.path.join(prefix, "CHANGELOG.md"), encoding="utf-8") as handle:
+        assert handle.read() == project_log
+    package = os.path.join(prefix, "python", "toklo")
+    result = run_child("""
+        import json
+        from PySide2 import QtWidgets
+        app = QtWidgets.QApplication([])
+        import toklo_l
+        window = toklo_l.ChangelogWindow()
+        print(json.dumps({"module": toklo_l.__file__, "text": window.text_changelog.toPlainText()}))
+    """, env={"PYTHONPATH": os.pathsep.join([package, REPO] + tree.sys_path())})
+    assert result.returncode == 0, result.stderr
+    out = json.loads(result.stdout.strip().splitlines()[-1])
+    assert out["module"].startswith(package)
+    assert out["text"].splitlines()[:3] == project_log.splitlines()[:3] and "v2.3.0" in out["text"]
