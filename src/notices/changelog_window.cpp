@@ -16,6 +16,7 @@
 #include "core/state.h"
 #include "core/text_file.h"
 #include "core/web_address.h"
+#include "core/web_limits.h"
 
 namespace toklo {
 
@@ -27,6 +28,21 @@ QString changelog_path(const QString& module_file) {
     const QString up = development ? QStringLiteral("..") : QStringLiteral("../..");
     return QDir::cleanPath(folder + QLatin1Char('/') + up + QStringLiteral("/CHANGELOG.md"));
 }
+
+namespace {
+
+// Where the text after its first `lines` lines begins, or -1 when it holds no more than those.
+int end_of_lines(const QString& text, int lines) {
+    int at = -1;
+    for (int line = 0; line < lines; ++line) {
+        at = text.indexOf(QLatin1Char('\n'), at + 1);
+        if (at < 0)
+            return -1;
+    }
+    return at + 1 < text.size() ? at + 1 : -1;
+}
+
+}  // namespace
 
 QUrl online_updates_page() { return web_host_page(QStringLiteral("http"), QStringLiteral("tokloUpdates")); }
 
@@ -72,7 +88,22 @@ void ChangelogWindow::create_signals() {
 void ChangelogWindow::set_style() { helper().set_style_sheet(this); }
 
 QString ChangelogWindow::get_changelog() {
-    QString text = read_text_file(changelog_path(platform().module_file));
+    const TextPart log = read_text_part(changelog_path(platform().module_file), CHANGELOG_BYTES, FileEnd::Start);
+    QString text = log.text;
+    bool cut = log.cut;
+    if (const int end = end_of_lines(text, CHANGELOG_LINES); end >= 0) {
+        text.truncate(end);
+        cut = true;
+    }
+    if (cut) {
+        if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+            text += QLatin1Char('\n');
+        text += QStringLiteral("[The rest of the change log is left out: it holds %1 bytes, of which at most the first "
+                               "%2 lines and %3 are shown.]")
+                    .arg(log.file_bytes)
+                    .arg(CHANGELOG_LINES)
+                    .arg(size_text(CHANGELOG_BYTES));
+    }
     text.replace(QLatin1Char('\n'), QLatin1String("<br />"));
     return text;
 }

@@ -40,7 +40,9 @@ public:
     void create_signals();  // "Close" closes; the other button opens the updates page
     void set_style();       // the support module's shared style sheet
 
-    // The change log as rich text: every line feed becomes "<br />".
+    // The change log as rich text: every line feed becomes "<br />". Only its beginning is read,
+    // at most CHANGELOG_LINES lines and CHANGELOG_BYTES, so that the window opens at once whatever
+    // the file's size; a last line then says that the rest is left out.
     QString get_changelog();
     // Closes the window, then opens the online updates page.
     void browse_online_whats_new();

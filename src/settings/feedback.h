@@ -34,8 +34,9 @@ public:
     // Builds the members, the layouts, the look and the connections; the constructor calls it.
     void build_ui();
 
-    // Sends "send_log" with the machine identifier, the log file (when the box is ticked) and the
-    // comment's plain text, then tells the user through Nuke's message whether the web service
+    // Sends "send_log" with the machine identifier, the log file (when the box is ticked: whole up
+    // to FEEDBACK_LOG_BYTES, otherwise its end, with a first line saying that earlier records are
+    // left out) and the comment's plain text, then tells the user through Nuke's message whether the web service
     // took it. Feedback that cannot be sent (log unreadable, no machine identifier, a failed
     // request, an answer without its result) is logged and reported to the user as failed.
     void send_feedback();

@@ -25,6 +25,8 @@
 #include "core/platform.h"
 #include "core/proxy_text.h"
 #include "core/settings_keys.h"
+#include "core/text_file.h"
+#include "core/web_limits.h"
 #include "core/window_frame.h"
 #include "settings/settings_tab.h"
 
@@ -111,6 +113,22 @@ void empty_cache_folder(const QString& path) {
         fail(ErrorKind::OS, QStringLiteral("the preview cache folder %1 could not be removed whole").arg(path));
     if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
         fail(ErrorKind::OS, QStringLiteral("the preview cache folder %1 could not be created again").arg(path));
+}
+
+QString log_view_text() {
+    try {
+        const TextPart log = read_text_part(helper().get_log_file(), LOG_VIEW_BYTES, FileEnd::End);
+        if (!log.cut)
+            return log.text;
+        return QStringLiteral("[Earlier records are left out: the log holds %1 bytes, of which the last %2 are shown.]\n")
+                   .arg(log.file_bytes)
+                   .arg(size_text(LOG_VIEW_BYTES)) +
+               log.text;
+    } catch (...) {
+        const QString reason = failure_text(std::current_exception());
+        write_log_quietly(QStringLiteral("the log view cannot show the log: %1").arg(reason));
+        return QStringLiteral("The log cannot be shown: %1").arg(reason);
+    }
 }
 
 namespace {

@@ -17,6 +17,11 @@ bool valid_proxy_port(const QString& text);
 // by "****", whatever characters the password holds, so that it can be shown or logged.
 QString mask_proxy_credentials(const QString& text);
 
+// The log view's text: the end of the log (the last LOG_VIEW_BYTES), with a first line saying that
+// earlier records are left out when they are. A log that cannot be read gives a text saying why
+// (and a log record, where the log can be written).
+QString log_view_text();
+
 // Removes the preview cache folder with everything in it and creates it again, empty. A path that
 // is not a folder (empty, missing, a file, a link) fails before anything is touched (ErrorKind::OS),
 // and so does a folder that is, or holds, the home folder, the tools directory, the maker's root

@@ -20,7 +20,6 @@
 #include "core/machine_id.h"
 #include "core/platform.h"
 #include "core/settings_keys.h"
-#include "core/text_file.h"
 #include "core/window_frame.h"
 #include "settings/feedback.h"
 #include "settings/settings_actions.h"
@@ -125,9 +124,10 @@ void build_lower_widgets(SettingsTab& w) {
     }
     w.check_send_statistics->setChecked(is_true(settings, setting::send_statistics));
 
-    // The log as it is now, shown as plain text so that no line of it can change how it reads.
+    // The end of the log as it is now, shown as plain text so that no line of it can change how it
+    // reads.
     w.textarea_log = new QTextEdit(p);
-    w.textarea_log->setPlainText(read_text_file(helper().get_log_file()));
+    w.textarea_log->setPlainText(log_view_text());
     w.textarea_log->setReadOnly(true);
     w.textarea_log->hide();
     w.log_filler = new QLabel(p);

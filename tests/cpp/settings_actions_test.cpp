@@ -75,6 +75,9 @@ TEST(ProxyText, PasswordsAreMaskedWhateverTheyHold) {
     for (const auto& [in, out] : texts)
         EXPECT_EQ(mask_proxy_text(QString::fromUtf8(in)).toStdString(), out) << in;
 
+    // However long: a pattern engine that gives up on a long text would leave it as it is.
+    EXPECT_EQ(mask_proxy_text("http://ann:" + QString(1 << 20, 'p') + "@10.0.0.1"), "http://ann:****@10.0.0.1");
+
     // Known passwords go wherever they stand, as written and percent-decoded.
     EXPECT_EQ(mask_proxy_text("proxy 10.0.0.1 refused ann with , https: x and p/w", {"p%2Fw", ", https: x"}),
               "proxy 10.0.0.1 refused ann with **** and ****");

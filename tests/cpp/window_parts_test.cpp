@@ -15,22 +15,62 @@
 #include "settings/settings_tab.h"
 #include "expect_error.h"
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace toklo {
 namespace {
 
-TEST(LogView, PlainTextWithBadBytesReplaced) {
+struct TextPartCase {
+    const char* name;
+    QByteArray content;
+    qint64 max_bytes;
+    FileEnd which;
+    const char* text;  // UTF-8
+    bool cut;
+};
+
+TEST(TextFile, ReadsABoundedPartAsText) {
+    const TextPartCase cases[] = {
+        {"bad bytes and line ends", "one <b>bold?</b>\r\ntwo \xff\xfe end\rthree\n", 1024, FileEnd::End,
+         "one <b>bold?</b>\ntwo \xEF\xBF\xBD\xEF\xBF\xBD end\nthree\n", false},
+        // A crash leaves runs of NULs; what comes after them is read all the same.
+        {"NULs", QByteArray("rec 1\n\0\0\0\0rec 2\n\0rec 3\n", 23), 1024, FileEnd::End, "rec 1\nrec 2\nrec 3\n", false},
+        {"end, from a whole line", "aaa\nbbb\nccc\n", 6, FileEnd::End, "ccc\n", true},
+        {"end, cut among NULs", QByteArray("first\n") + QByteArray(100, '\0') + "last\n", 20, FileEnd::End, "last\n", true},
+        {"start, to a whole line", "aaa\nbbb\nccc\n", 6, FileEnd::Start, "aaa\n", true},
+        {"end without a line end", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 5, FileEnd::End, "\xc3\xa9\xc3\xa9", true},
+        {"start without a line end", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 5, FileEnd::Start, "\xc3\xa9\xc3\xa9", true},
+        {"exactly the bound", "abc\n", 4, FileEnd::Start, "abc\n", false},
+        {"empty", "", 4, FileEnd::End, "", false},
+    };
     QTemporaryDir dir;
-    const QString path = dir.path() + "/toklo.log";
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("one <b>bold?</b>\r\ntwo \xff\xfe end\rthree\n");
-    file.close();
-    EXPECT_EQ(read_text_file(path), QString::fromUtf8("one <b>bold?</b>\ntwo \xEF\xBF\xBD\xEF\xBF\xBD end\nthree\n"));
+    for (const TextPartCase& c : cases) {
+        const QString path = dir.filePath("file.txt");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        const TextPart part = read_text_part(path, c.max_bytes, c.which);
+        EXPECT_EQ(part.text, QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(part.cut, c.cut) << c.name;
+        EXPECT_EQ(part.file_bytes, c.content.size()) << c.name;
+    }
 }
 
-TEST(LogView, AMissingLogFails) {
+TEST(TextFile, WhatIsNoReadableFileFails) {
     QTemporaryDir dir;
-    EXPECT_TRUE(testing::fails_with(ErrorKind::OS, [&] { read_text_file(dir.path() + "/missing.log"); }));
+    QDir(dir.path()).mkdir("folder");
+    const QString fifo = dir.filePath("fifo");
+    QStringList paths{dir.filePath("missing.log"), dir.filePath("folder")};
+#ifdef Q_OS_UNIX
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    paths << fifo;  // would never end: refused, not waited on
+#endif
+    for (const QString& path : paths)
+        EXPECT_TRUE(testing::fails_with(ErrorKind::OS, [&] { read_text_part(path, 1024, FileEnd::End); }))
+            << path.toStdString();
 }
 
 TEST(WebPages, OnlyHttpAndHttpsAreOpened) {

@@ -225,3 +225,26 @@ def zip_bytes(entries):
                 content = content[1]
             archive.writestr(info, content)
     return buffer.getvalue()
+
+
+FIRST_RECORD = b"2024-01-01 00:00:00  the first record\n"
+LAST_RECORD = b"2024-01-02 00:00:00  the last record\n"
+# What a crash or a power loss leaves in a log: a record cut off, then a run of NULs.
+LOG_WITH_NULS = FIRST_RECORD + b"2024-01-01 00:00:01  cut off" + bytes(4096) + LAST_RECORD
+
+
+def write_sparse_log(path, size):
+    """A log file of `size` bytes with a record at its start and one at its end and NULs between: a
+    sparse file, which costs no disk space."""
+    with open(path, "wb") as handle:
+        handle.write(FIRST_RECORD)
+        handle.seek(size - len(LAST_RECORD))
+        handle.write(LAST_RECORD)
+
+
+def unreadable_log(path, how):
+    """Puts something that cannot be read as a log at `path`: nothing, or a folder."""
+    if os.path.exists(path):
+        os.remove(path)
+    if how == "a folder":
+        os.mkdir(path)

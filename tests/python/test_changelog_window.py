@@ -85,3 +85,27 @@ def test_cmake_install_puts_the_change_log_where_the_installed_module_shows_it(r
     out = json.loads(result.stdout.strip().splitlines()[-1])
     assert out["module"].startswith(package)
     assert out["text"].splitlines()[:3] == project_log.splitlines()[:3] and "v2.3.0" in out["text"]
+
+
+def test_a_huge_change_log_opens_at_once_with_its_beginning(run_child, tree):
+    (module,) = glob.glob(os.path.join(MODULE_DIR, "toklo_l*.so"))
+    os.symlink(module, os.path.join(tree.product_root, os.path.basename(module)))
+    with open(tree.changelog, "wb") as handle:  # 16 MB of short lines: each one costs its layout
+        handle.write(b"# toklo\n" + b"- a\n" * (4 << 20))
+    result = run_child("""
+        import json
+        from PySide2 import QtWidgets
+        app = QtWidgets.QApplication([])
+        import toklo.helper, toklo_l
+        toklo.helper.check_web_connection = lambda: False
+        toklo_l.show("settings").settings_push_changelog.click()
+        window = toklo_l.CHANGELOGWINDOW
+        app.processEvents()
+        lines = window.text_changelog.toPlainText().split("\\n")
+        print(json.dumps({"visible": window.isVisible(), "lines": len(lines), "first": lines[:2], "last": lines[-1]}))
+    """, env={"PYTHONPATH": os.pathsep.join([tree.product_root, REPO] + tree.sys_path())}, timeout=60)
+    assert result.returncode == 0, result.stderr
+    out = json.loads(result.stdout.strip().splitlines()[-1])
+    assert out == {"visible": True, "lines": 10001, "first": ["# toklo", "- a"],
+                   "last": "[The rest of the change log is left out: it holds 16777224 bytes, of which at most the "
+                           "first 10000 lines and 1 MB are shown.]"}

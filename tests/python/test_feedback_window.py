@@ -1,9 +1,12 @@
 """The feedback window against the stand-in web service: opened fresh from the Settings tab, the
 exact "send_log" request, the thanks, a sending that fails, and the offline refusal."""
+import os
+
 import pytest
 import shiboken2
 from PySide2 import QtWidgets
 
+from conftest import FIRST_RECORD, LAST_RECORD, LOG_WITH_NULS, unreadable_log, write_sparse_log
 from test_main_window import log_text
 
 SENT = "Thank you for the log report. The log was successfully sent."
@@ -60,6 +63,36 @@ def test_feedback_that_is_not_taken_is_logged_and_told_as_failed(toklo_l, web, t
     assert nuke_messages() == [FAILED]
     assert logged in log_text(tree)
     assert window.isVisible()
+
+
+CUT = "[Earlier records are left out: the log holds {} bytes, of which the last 8 MB are sent.]\n"
+
+
+@pytest.mark.parametrize("log, size", [("NULs", None), ("9 MB", 9 << 20), ("3 GB", 3 << 30)])
+def test_the_log_is_sent_whole_past_nul_bytes_and_only_its_end_when_big(toklo_l, web, tree, log, size):
+    if size is None:
+        with open(tree.log_file, "wb") as handle:
+            handle.write(LOG_WITH_NULS)
+        sent = (FIRST_RECORD + b"2024-01-01 00:00:01  cut off" + LAST_RECORD).decode()
+    else:
+        write_sparse_log(tree.log_file, size)
+    window = toklo_l.show("settings")
+    if size is not None:  # the window has written its own records meanwhile
+        sent = CUT.format(os.path.getsize(tree.log_file)) + LAST_RECORD.decode()
+    open_feedback(window).push_send.click()
+    (entry,) = web.journal.entries(action="send_log")
+    assert dict(entry.pairs)["log_content"].startswith(sent)
+    assert nuke_messages() == [SENT]
+
+
+@pytest.mark.parametrize("how", ["missing", "a folder"])
+def test_a_log_that_cannot_be_read_is_never_reported_as_sent(toklo_l, web, tree, monkeypatch, helper, tmp_path, how):
+    window = toklo_l.show("settings")
+    log = str(tmp_path / "toklo.log")
+    unreadable_log(log, how)
+    monkeypatch.setattr(helper, "get_log_file", lambda: log)
+    open_feedback(window).push_send.click()
+    assert web.journal.entries(action="send_log") == [] and nuke_messages() == [FAILED]
 
 
 def test_each_opening_replaces_the_window_and_offline_opens_none(toklo_l, web, helper, qapp):

@@ -8,7 +8,7 @@ import pytest
 import shiboken2
 from PySide2 import QtCore, QtGui, QtWidgets
 
-from conftest import WEB_HOST, WEB_PORT
+from conftest import FIRST_RECORD, LAST_RECORD, LOG_WITH_NULS, WEB_HOST, WEB_PORT, unreadable_log, write_sparse_log
 
 HOME_PAGE = "http://{}:{}".format(WEB_HOST, WEB_PORT)
 
@@ -343,12 +343,30 @@ def test_log_view_shows_the_log_as_plain_text(toklo_l, offline):
     assert window.textarea_log.isReadOnly() and not window.textarea_log.isVisible()
 
 
-def test_a_missing_log_file_keeps_the_window_from_opening(toklo_l, offline, monkeypatch, helper, tmp_path):
+@pytest.mark.parametrize("log", ["NULs", "3 GB"])
+def test_log_view_shows_the_end_of_the_log_whatever_it_holds(toklo_l, offline, log):
+    tree = offline()
+    if log == "NULs":
+        with open(tree.log_file, "wb") as handle:
+            handle.write(LOG_WITH_NULS)
+        shown = FIRST_RECORD + b"2024-01-01 00:00:01  cut off" + LAST_RECORD
+    else:
+        write_sparse_log(tree.log_file, 3 << 30)
+        shown = (b"[Earlier records are left out: the log holds 3221225472 bytes, of which the last 2 MB are shown.]\n"
+                 + LAST_RECORD)
+    window = toklo_l.show("settings")
+    assert window.textarea_log.toPlainText() == shown.decode()
+
+
+@pytest.mark.parametrize("how", ["missing", "a folder"])
+def test_a_log_that_cannot_be_read_leaves_the_window_saying_why(toklo_l, offline, monkeypatch, helper, tmp_path, how):
     offline()
-    monkeypatch.setattr(helper, "get_log_file", lambda: str(tmp_path / "gone.log"))
-    with pytest.raises(OSError, match="gone.log"):
-        toklo_l.show()
-    assert toklo_l.tklr is None
+    log = str(tmp_path / "toklo.log")
+    unreadable_log(log, how)
+    monkeypatch.setattr(helper, "get_log_file", lambda: log)
+    window = toklo_l.show("settings")
+    text = window.textarea_log.toPlainText()
+    assert text.startswith("The log cannot be shown: cannot ") and log in text, text
 
 
 # --- tool tips -------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 """The main window's behaviour against the stand-in product: closing with the Close button (proxy
 check, saving, restart reminder) and with Escape, the Settings tab's check boxes, the online
 switch, the proxy test through a recording proxy on loopback, the cache flush and the log view."""
+import json
 import os
 import socket
 
@@ -343,3 +344,25 @@ def test_show_log_swaps_the_log_view_and_the_filler(offline_window):
     assert (button.text(), log.isVisible(), filler.isVisible()) == ("hide log", True, False)
     button.click()
     assert (button.text(), log.isVisible(), filler.isVisible()) == ("show log", False, True)
+
+
+def test_huge_proxy_texts_are_masked_at_once(run_child):
+    result = run_child("""
+        import json
+        from PySide2 import QtWidgets
+        app = QtWidgets.QApplication([])
+        import toklo.helper, toklo_l
+        toklo.helper.record_message_boxes(True)
+        toklo.helper.check_web_connection = lambda: False
+        toklo.helper.update_settings("http_proxy", "http://ann:" + "x:y/" * (10 << 18) + "@10.0.0.1")
+        # 256 KB whose many ":" reach no "@" before a "://": a backtracking pattern tries each of them
+        # against the whole rest (and, compiled to machine code, gives up past some 50 KB, leaving
+        # what it should have masked as it is).
+        toklo.helper.get_proxy = lambda human_readable=False: "a:b" * (1 << 16) + "://h@10.0.0.1"
+        window = toklo_l.show("settings")
+        window.push_check_http_proxy.click()
+        print(json.dumps({"shown": window.input_http_proxy.text(), "message": toklo.helper.MESSAGE_BOXES[0][1][:40]}))
+    """, timeout=60, env={"QT_ENABLE_REGEXP_JIT": "0"})  # as where patterns are not compiled to machine code
+    assert result.returncode == 0, result.stderr
+    assert json.loads(result.stdout.strip().splitlines()[-1]) == {
+        "shown": "http://ann:****@10.0.0.1", "message": "An error occurred using proxy\na:ba:ba:ba"}
