@@ -17,6 +17,9 @@ void use_web_limits(const WebLimits& limits) { current_limits() = limits; }
 
 QString size_text(qint64 bytes) {
     constexpr qint64 mb = 1024 * 1024;
+    constexpr qint64 gb = 1024 * mb;
+    if (bytes > 0 && bytes % gb == 0)
+        return QStringLiteral("%1 GB").arg(bytes / gb);
     if (bytes % mb == 0)
         return QStringLiteral("%1 MB").arg(bytes / mb);
     return QStringLiteral("%1 bytes").arg(bytes);

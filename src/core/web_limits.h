@@ -32,14 +32,16 @@ constexpr WebLimits SHORT_WEB_LIMITS{
 const WebLimits& web_limits();
 void use_web_limits(const WebLimits& limits);
 
-// How much of a file the manager reads or sends: the bounds that keep a huge log or change log
-// from holding Nuke or filling its memory.
+// How much of a file the manager reads, sends or unpacks: the bounds that keep a huge log, change
+// log or archive from holding Nuke or filling its memory or the disk.
 constexpr qint64 LOG_VIEW_BYTES = qint64(2) * 1024 * 1024;      // the end of the log that the Settings tab shows
 constexpr qint64 FEEDBACK_LOG_BYTES = qint64(8) * 1024 * 1024;  // the end of the log that feedback sends
 constexpr qint64 CHANGELOG_BYTES = qint64(1) * 1024 * 1024;     // the start of the change log that its window shows,
 constexpr int CHANGELOG_LINES = 10'000;                         // at most this many lines of it (each lays out slower)
+constexpr qint64 ARCHIVE_UNPACKED_BYTES = qint64(2) * 1024 * 1024 * 1024;  // a tool archive's declared sizes, added up
+constexpr qint64 ARCHIVE_ENTRIES = 20'000;                                  // a tool archive's entries
 
-// "32 MB": a size limit as the messages name it.
+// "32 MB", "2 GB": a size limit as the messages name it.
 QString size_text(qint64 bytes);
 
 }  // namespace toklo

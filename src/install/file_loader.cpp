@@ -1,10 +1,12 @@
 #include "install/file_loader.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QRandomGenerator>
 #include <QWidget>
 #include <cmath>
 #include <memory>
@@ -16,15 +18,8 @@
 #include "core/helpers.h"
 #include "core/lifetime.h"
 #include "core/platform.h"
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#endif
+#include "core/file_tree.h"
+#include "install/tool_archive.h"
 
 namespace toklo {
 
@@ -48,31 +43,41 @@ double content_length(const HeaderList& headers) {
     return size;
 }
 
-// Opens `path` to be written from its start. A link there is never followed (the file would land
-// outside the folder the caller chose), and only a regular file is written.
-void open_for_writing(QFile& file, const QString& path) {
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0)
-        fail(ErrorKind::OS, QStringLiteral("cannot write %1: %2")
-                                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        fail(ErrorKind::OS, QStringLiteral("cannot write %1: it is not a file").arg(QDir::toNativeSeparators(path)));
+[[noreturn]] void cannot_write(const QString& path, const QString& reason) {
+    fail(ErrorKind::OS, QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+// Creates a new file of the manager's own download name in `dir` and opens it for writing. It
+// never opens what is there already (a link included), and writes go straight to the system, so
+// that a failed write names the system's own cause ("No space left on device").
+QString create_download_file(QFile& file, const QString& dir) {
+    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    for (int attempt = 0;; ++attempt) {
+        QString name = DOWNLOAD_PREFIX;
+        for (int i = 0; i < 8; ++i)
+            name += letters.at(static_cast<int>(QRandomGenerator::global()->bounded(letters.size())));
+        const QString path = QDir(dir).filePath(name);
+        file.setFileName(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return path;
+        if (!entry_exists(path) || attempt == 16)
+            cannot_write(path, file.errorString());
     }
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        fail(ErrorKind::OS, QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+// Gives the complete download `part` the archive's name. An entry of that name that is there
+// already belongs to another download that is about to be installed, and this one fails; only a
+// file older than a day, left by a download that was cut off, is replaced.
+void keep_download(const QString& part, const QString& archive) {
+    if (entry_exists(archive)) {
+        const QFileInfo there(archive);
+        const bool left_over = there.isFile() && !there.isSymLink() &&
+                               there.lastModified().toUTC() < QDateTime::currentDateTimeUtc().addDays(-1);
+        if (!left_over || !QFile::remove(archive))
+            fail(ErrorKind::OS, QStringLiteral("%1 is there already: another download of it is being installed")
+                                    .arg(QDir::toNativeSeparators(archive)));
     }
-#else
-    if (QFileInfo(path).isSymLink())
-        fail(ErrorKind::OS, QStringLiteral("cannot write %1: it is a link").arg(QDir::toNativeSeparators(path)));
-    file.setFileName(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(ErrorKind::OS, QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-#endif
+    rename_no_replace(part, archive);
 }
 
 }  // namespace
@@ -149,8 +154,8 @@ void FileLoader::report_unreachable(const QString& error) {
 
 void FileLoader::stream_to_file(HttpResponse& response) {
     QFile file;
-    open_for_writing(file, file_tmp);
-    file_made_ = true;
+    const QString part = create_download_file(file, QFileInfo(file_tmp).path());
+    written_ = part;
     const double total = content_length(response.headers());
     size_written = 0.0;
     for (;;) {
@@ -160,8 +165,13 @@ void FileLoader::stream_to_file(HttpResponse& response) {
         if (block.isEmpty())
             break;
         size_written += block.size();
-        if (file.write(block) != block.size())
-            fail(ErrorKind::OS, QStringLiteral("cannot write %1: %2").arg(file_tmp, file.errorString()));
+        // The rest of a short write is written again: a full disk then fails with its own cause.
+        for (qint64 done = 0; done < block.size();) {
+            const qint64 written = file.write(block.constData() + done, block.size() - done);
+            if (written <= 0)
+                cannot_write(part, file.errorString());
+            done += written;
+        }
         if (total == 0.0)
             fail(ErrorKind::Value, QStringLiteral("the download of %1 is larger than its stated size 0").arg(tool_name));
         percent_complete = static_cast<int>(std::trunc((size_written / total) * 100.0));
@@ -174,13 +184,17 @@ void FileLoader::stream_to_file(HttpResponse& response) {
         fail(ErrorKind::Connection, QStringLiteral("the download ended after %1 of %2 bytes")
                                         .arg(QString::number(size_written, 'f', 0), QString::number(total, 'f', 0)));
     if (!file.flush())
-        fail(ErrorKind::OS, QStringLiteral("cannot write %1: %2").arg(file_tmp, file.errorString()));
-    helper().write_log(QStringLiteral("Successfully downloaded %1 to %2").arg(tool_name, file_tmp));
+        cannot_write(part, file.errorString());
     file.close();
+    if (file.error() != QFileDevice::NoError)
+        cannot_write(part, file.errorString());
+    keep_download(part, file_tmp);
+    written_ = file_tmp;
+    helper().write_log(QStringLiteral("Successfully downloaded %1 to %2").arg(tool_name, file_tmp));
 }
 
 bool FileLoader::run_download() {
-    file_made_ = false;
+    written_.clear();
     try {
         helper().write_log(QStringLiteral("Start downloading %1").arg(tool_name));
         if (mode == QLatin1String("download")) {
@@ -202,6 +216,9 @@ bool FileLoader::run_download() {
         stream_to_file(*response);
         response.reset();
 
+        // From here the archive is the post-processing's: it may be gone, and its name another
+        // download's, by the time the end list has been handled.
+        written_.clear();
         const bool last = download_index == count_tools_to_install;
         if (mode == QLatin1String("download"))
             emit_owner("sig_exec_post_download", {file_tmp, tool_name, last});
@@ -212,8 +229,8 @@ bool FileLoader::run_download() {
         const bool stopped = isInterruptionRequested();
         const QString reason = failure_text(std::current_exception());
         // Nothing of a download that failed is kept.
-        if (file_made_)
-            QFile::remove(file_tmp);
+        if (!written_.isEmpty())
+            QFile::remove(written_);
         report_current_exception("download worker");
         if (!stopped)
             guarded("download message", [&] {

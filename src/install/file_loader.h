@@ -28,11 +28,14 @@ public:
                            int count_tools_to_install = 1);
 
     // One download on the calling thread. Returns whether it completed: the whole body (as many
-    // bytes as "Content-Length" states, or more) is in file_tmp and the end list was emitted. A
-    // failure ends the run without an exception: an address that cannot be opened is logged and
-    // reported as the worker always did; any other failure removes the partial file, is logged
-    // with its cause and tells the user that the download failed (a run stopped because the host
-    // exits only logs).
+    // bytes as "Content-Length" states, or more) is in file_tmp and the end list was emitted. The
+    // body is written to a file of its own in file_tmp's folder (DOWNLOAD_PREFIX, tool_archive.h),
+    // which takes file_tmp's name only once it is complete; an entry of that name that is there
+    // already fails the download (another download of it is about to be installed), unless it is
+    // older than a day. A failure ends the run without an exception: an address that cannot be
+    // opened is logged and reported as the worker always did; any other failure removes what the
+    // run wrote, is logged with its cause and tells the user that the download failed (a run
+    // stopped because the host exits only logs).
     bool run_download();
 
     // The object whose signals the worker emits, as the user-interface thread sees it: none once
@@ -57,7 +60,7 @@ protected:
 
 private:
     QObject* const fixed_owner_;  // read by the worker thread; never changes
-    bool file_made_ = false;      // the run has opened file_tmp for writing
+    QString written_;             // the file the run has made and still owns, or empty
 
     void emit_owner(const char* signal, const QVariantList& payload);
     void report_unreachable(const QString& error);

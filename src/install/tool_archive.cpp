@@ -1,5 +1,6 @@
 #include "install/tool_archive.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include "core/errors.h"
 #include "core/platform.h"
 #include "core/file_tree.h"
+#include "core/web_limits.h"
 
 namespace toklo {
 
@@ -71,6 +73,11 @@ void check_tool_archive(const QString& zip_path, const QString& folder) {
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count <= 0)
         fail(ErrorKind::Value, QStringLiteral("the archive holds nothing"));
+    if (count > ARCHIVE_ENTRIES)
+        fail(ErrorKind::Value, QStringLiteral("the archive holds %1 entries, more than the limit of %2")
+                                   .arg(count)
+                                   .arg(ARCHIVE_ENTRIES));
+    zip_uint64_t unpacked = 0;  // the declared sizes, added up
     for (zip_int64_t index = 0; index < count; ++index) {
         const zip_uint64_t i = static_cast<zip_uint64_t>(index);
         const char* raw = zip_get_name(archive.get(), i, ZIP_FL_ENC_GUESS);
@@ -96,43 +103,104 @@ void check_tool_archive(const QString& zip_path, const QString& folder) {
             refuse(name, QStringLiteral("cannot be read"));
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
             refuse(name, QStringLiteral("is encrypted"));
+        if (!(stat.valid & ZIP_STAT_SIZE))
+            refuse(name, QStringLiteral("has no stated size"));
+        if (stat.size > zip_uint64_t(ARCHIVE_UNPACKED_BYTES) - unpacked)
+            fail(ErrorKind::Value, QStringLiteral("the archive would unpack to more than the %1 limit")
+                                       .arg(size_text(ARCHIVE_UNPACKED_BYTES)));
+        unpacked += stat.size;
     }
 }
 
-StagedFolder::StagedFolder(const QString& zip_path, const QString& target_dir, const QString& folder)
-    : target_dir_(target_dir), folder_(folder) {
-    check_tool_archive(zip_path, folder);
+const QString DOWNLOAD_PREFIX = QStringLiteral(".toklo-download-");
+const QString STAGING_PREFIX = QStringLiteral(".toklo-unpack-");
 
-    QTemporaryDir staging(QDir(target_dir).filePath(QStringLiteral(".toklo-unpack-XXXXXX")));
+void remove_stale_leftovers(const QString& dir) noexcept {
+    try {
+        const QDateTime day_ago = QDateTime::currentDateTimeUtc().addDays(-1);
+        const QStringList names = QDir(dir).entryList(
+            {DOWNLOAD_PREFIX + QLatin1Char('*'), STAGING_PREFIX + QLatin1Char('*')},
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+        for (const QString& name : names) {
+            const QString path = QDir(dir).filePath(name);
+            const QFileInfo entry(path);
+            if (entry.isSymLink() || entry.lastModified().toUTC() < day_ago)
+                remove_tree(path);  // never follows a link
+        }
+    } catch (...) {
+        // Left for the next install or update to remove.
+    }
+}
+
+QString set_aside_under_free_name(const QString& dir, const QString& name) {
+    QString target = name;
+    for (int attempt = 1;; ++attempt) {
+        target += QStringLiteral("--");
+        try {
+            rename_no_replace(QDir(dir).filePath(name), QDir(dir).filePath(target));
+            return target;
+        } catch (const Error&) {
+            if (attempt == 8)
+                throw;
+        }
+    }
+}
+
+StagedFolder::StagedFolder(const QString& zip_path, const QString& target_dir) : target_dir_(target_dir) {
+    QTemporaryDir staging(QDir(target_dir).filePath(STAGING_PREFIX + QStringLiteral("XXXXXX")));
     if (!staging.isValid())
         fail(ErrorKind::OS, QStringLiteral("cannot make a folder in %1: %2")
                                 .arg(QDir::toNativeSeparators(target_dir), staging.errorString()));
     staging.setAutoRemove(false);  // removed by this object, which never follows a link
     staging_ = staging.path();
-
+    archive_ = QDir(staging_).filePath(QStringLiteral("archive.zip"));
+    unpacked_ = QDir(staging_).filePath(QStringLiteral("unpacked"));
     try {
-        helper().unzip(zip_path, staging_);
-        const QStringList out = QDir(staging_).entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-        const QString unpacked = QDir(staging_).filePath(folder);
-        if (out != QStringList{folder} || !is_real_directory(unpacked))
-            fail(ErrorKind::Value, QStringLiteral("the archive did not unpack to the one folder %1").arg(folder));
-        const QString link = first_link_in(unpacked);
-        if (!link.isEmpty())
-            fail(ErrorKind::Value, QStringLiteral("the unpacked archive holds a link: %1")
-                                       .arg(QDir::toNativeSeparators(QDir(staging_).relativeFilePath(link))));
+        rename_no_replace(zip_path, archive_);
     } catch (...) {
         remove_tree(staging_);
         throw;
     }
 }
 
+void StagedFolder::unpack(const QString& folder) {
+    folder_ = folder;
+    check_tool_archive(archive_, folder);
+    if (!QDir().mkdir(unpacked_))
+        fail(ErrorKind::OS, QStringLiteral("cannot make a folder in %1").arg(QDir::toNativeSeparators(staging_)));
+    helper().unzip(archive_, unpacked_);
+    const QStringList out = QDir(unpacked_).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QString unpacked = QDir(unpacked_).filePath(folder);
+    if (out != QStringList{folder} || !is_real_directory(unpacked))
+        fail(ErrorKind::Value, QStringLiteral("the archive did not unpack to the one folder %1").arg(folder));
+    const QString link = first_link_in(unpacked);
+    if (!link.isEmpty())
+        fail(ErrorKind::Value, QStringLiteral("the unpacked archive holds a link: %1")
+                                   .arg(QDir::toNativeSeparators(QDir(unpacked_).relativeFilePath(link))));
+}
+
 StagedFolder::~StagedFolder() { remove_tree(staging_); }
 
 QString StagedFolder::place() {
     const QString destination = QDir(target_dir_).filePath(folder_);
-    rename_no_replace(QDir(staging_).filePath(folder_), destination);
+    rename_no_replace(QDir(unpacked_).filePath(folder_), destination);
     return destination;
+}
+
+QString StagedFolder::place_setting_aside() {
+    if (!entry_exists(QDir(target_dir_).filePath(folder_))) {
+        place();
+        return QString();
+    }
+    const QString set_aside = set_aside_under_free_name(target_dir_, folder_);
+    try {
+        place();
+    } catch (...) {
+        rename_no_replace(QDir(target_dir_).filePath(set_aside), QDir(target_dir_).filePath(folder_));
+        throw;
+    }
+    return set_aside;
 }
 
 QString StagedFolder::private_name() const { return QFileInfo(staging_).fileName(); }

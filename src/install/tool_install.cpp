@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "core/errors.h"
 #include "core/folder_names.h"
@@ -26,22 +27,6 @@ namespace toklo {
 namespace {
 
 const QString kSetAside = QStringLiteral("--");
-
-// Sets the entry `name` of `dir` aside under the first free name of name + "--", name + "----",
-// ...; returns that name.
-QString set_aside_under_free_name(const QString& dir, const QString& name) {
-    QString target = name;
-    for (int attempt = 1;; ++attempt) {
-        target += kSetAside;
-        try {
-            rename_no_replace(QDir(dir).filePath(name), QDir(dir).filePath(target));
-            return target;
-        } catch (const Error&) {
-            if (attempt == 8)
-                throw;
-        }
-    }
-}
 
 // Appends "--" to every entry of `tool` in `dir` (its name before the first "_v" is the tool name)
 // but those in `keep`, in the order the file system lists them; a rename that fails (the new name
@@ -126,6 +111,7 @@ void install_tool(QObject* page, QWidget* main_window, const QString& tooldata) 
     if (!run_modal(*notice))
         return;
 
+    remove_stale_leftovers(QFileInfo(plan.zip_path).path());
     FileLoader loader(page);
     loader.set_download_data(QStringLiteral("download"), plan.url, plan.zip_path, plan.tool);
     loader.run_download();
@@ -143,11 +129,13 @@ void finish_install(const QVariantList& data, QWidget* page) {
     const QPointer<QWidget> parent(page);
     SupportModule& support = helper();
 
-    // Unpack: the archive is checked, unpacked beside its place and moved there, or nothing of it
-    // stays. An installed folder of the same version is set aside for the new one.
+    // Unpack: the archive is taken into a private folder, checked, unpacked there and moved into
+    // place, or nothing of it stays. An installed folder of the same version is set aside for the
+    // new one.
     const QString tools_dir = support.get_tools_dir();
     const QString folder = archive_folder_name(zip_path);
     bool archive_ours = false;
+    std::optional<StagedFolder> staged;
     QString set_aside_same;
     QString cause;
     try {
@@ -158,16 +146,9 @@ void finish_install(const QVariantList& data, QWidget* page) {
         if (!is_safe_name_part(tool) || !is_safe_name_part(folder))
             fail(ErrorKind::Value, QStringLiteral("the tool name '%1' or the folder '%2' cannot be a file name")
                                        .arg(tool, folder));
-        StagedFolder staged(zip_path, tools_dir, folder);
-        if (entry_exists(QDir(tools_dir).filePath(folder)))
-            set_aside_same = set_aside_under_free_name(tools_dir, folder);
-        try {
-            staged.place();
-        } catch (...) {
-            if (!set_aside_same.isEmpty())
-                rename_no_replace(QDir(tools_dir).filePath(set_aside_same), QDir(tools_dir).filePath(folder));
-            throw;
-        }
+        staged.emplace(zip_path, tools_dir);
+        staged->unpack(folder);
+        set_aside_same = staged->place_setting_aside();
     } catch (...) {
         cause = failure_text(std::current_exception());
     }
@@ -179,7 +160,11 @@ void finish_install(const QVariantList& data, QWidget* page) {
         write_log_quietly(QStringLiteral("the archive was not installed: %1").arg(cause));
     }
     write_log_quietly(QStringLiteral("</tool installation>"));
-    if (archive_ours)
+    // An archive taken into the private folder goes with it; the archive's name may meanwhile
+    // belong to another download.
+    const bool archive_taken = staged.has_value();
+    staged.reset();
+    if (archive_ours && !archive_taken)
         delete_archive(zip_path);
     if (!cause.isEmpty()) {
         show_message_quietly(parent, QStringLiteral("The installation of %1 failed: %2\nPlease try it again.").arg(tool, cause));
@@ -187,7 +172,8 @@ void finish_install(const QVariantList& data, QWidget* page) {
     }
 
     try {
-        set_aside_entries(tools_dir, tool, {folder, set_aside_same});
+        // The archive's name is left alone: another download of this version may be finishing.
+        set_aside_entries(tools_dir, tool, {folder, set_aside_same, QFileInfo(zip_path).fileName()});
         request_to_db({{QStringLiteral("a"), QStringLiteral("raise_downloads")}, {QStringLiteral("tool"), tool}});
         if (!last_tool_to_process)
             return;

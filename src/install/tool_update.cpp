@@ -36,6 +36,22 @@ void report_failed_step(QWidget* parent, const QString& what) {
     show_message_quietly(parent, QStringLiteral("%1: %2\nPlease try it again.").arg(what, reason));
 }
 
+// Unpacks the new version beside the old folder, then sets the old folder aside. The archive is
+// first taken into a private folder (`archive_taken` says whether it was) and goes with it. A
+// folder of the new version's name that is there already, as an update cut off between its two
+// renames leaves it, is set aside for the new one.
+void replace_version(const QString& zip_path, const QString& target_dir, const QString& new_folder,
+                     const QString& old_folder, bool& archive_taken) {
+    StagedFolder staged(zip_path, target_dir);
+    archive_taken = true;
+    staged.unpack(new_folder);
+    staged.place_setting_aside();
+    if (old_folder == new_folder)
+        return;  // set aside by the step before
+    const QString old_tool_dir = QDir(target_dir).filePath(old_folder);
+    rename_no_replace(old_tool_dir, old_tool_dir + QStringLiteral("--"));
+}
+
 // Closes the dialog a module variable holds and empties the variable.
 void empty_slot(WindowSlot& slot) {
     slot.close_and_forget();
@@ -139,6 +155,7 @@ void start_update(WindowFrame& window, FileLoader& worker, const QString& descri
     }
 
     try {
+        remove_stale_leftovers(update_target_dir(names.new_name));
         helper().write_log(QStringLiteral("<tool update>"));
         helper().write_log(QStringLiteral("tool: %1").arg(names.new_name));
         loader->set_download_data(QStringLiteral("update"), update_archive_url(names), update_zip_path(names),
@@ -155,6 +172,7 @@ void finish_update(const QVariantList& data, WindowFrame& window) {
     SupportModule& support = helper();
     QString zip_path;
     bool archive_ours = false;
+    bool archive_taken = false;
     std::exception_ptr unreported;
     try {
         if (data.size() < 3)
@@ -181,9 +199,7 @@ void finish_update(const QVariantList& data, WindowFrame& window) {
                                        .arg(tool, new_folder, old_folder));
 
         // The new version beside the old one; nothing of an archive that fails its checks stays.
-        StagedFolder(zip_path, target_dir, new_folder).place();
-        const QString old_tool_dir = QDir(target_dir).filePath(old_folder);
-        rename_no_replace(old_tool_dir, old_tool_dir + QStringLiteral("--"));
+        replace_version(zip_path, target_dir, new_folder, old_folder, archive_taken);
 
         const QString update_success = QStringLiteral("Successfully updated %1 to version %2").arg(tool, new_version);
         support.write_log(update_success);
@@ -209,7 +225,9 @@ void finish_update(const QVariantList& data, WindowFrame& window) {
             unreported = std::current_exception();
         }
     }
-    if (archive_ours && entry_exists(zip_path) && !is_real_directory(zip_path))
+    // An archive taken into the private folder went with it; its name may by now belong to another
+    // download.
+    if (archive_ours && !archive_taken && entry_exists(zip_path) && !is_real_directory(zip_path))
         QFile::remove(zip_path);
     if (unreported)
         std::rethrow_exception(unreported);

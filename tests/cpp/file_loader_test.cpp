@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,7 +115,7 @@ TEST_F(FileLoaderTest, AFailedDownloadLeavesNothingAndSaysSo) {
         loader.set_download_data("download", "https://host/demo.zip", zip(), "demo");
         EXPECT_FALSE(loader.run_download()) << c.name;
         EXPECT_EQ(done.count(), 0) << c.name;
-        EXPECT_FALSE(QFileInfo::exists(zip())) << c.name;
+        EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) << c.name;
         ASSERT_EQ(fake.helper.messages.size(), 1) << c.name;
         EXPECT_TRUE(fake.helper.messages[0].startsWith(QStringLiteral("The download of demo failed: ") + c.reason))
             << fake.helper.messages[0].toStdString();
@@ -143,6 +145,70 @@ TEST_F(FileLoaderTest, NeverWritesThroughALinkOrOverAFolder) {
     EXPECT_FALSE(loader.run_download());
     EXPECT_TRUE(QFileInfo(taken + "/inside").isDir());
     EXPECT_EQ(fake.helper.messages.size(), 2);
+}
+
+// An install started while an update of the same archive downloads: each writes a file of its
+// own, and the archive's name goes to the first that completes.
+TEST_F(FileLoaderTest, TwoDownloadsOfOneArchiveNeverShareAFile) {
+    fake.helper.downloads["https://host/update.zip"] = {QByteArray(4096, 'u'), {{"Content-Length", "4096"}}};
+    fake.helper.downloads["https://host/install.zip"] = {QByteArray(2048, 'i'), {{"Content-Length", "2048"}}};
+    Owner installing;
+    FileLoader update(&owner), install(&installing);
+    QSignalSpy update_done(&owner, &Owner::sig_exec_post_update);
+    QSignalSpy install_done(&installing, &Owner::sig_exec_post_download);
+    QStringList seen_while_downloading;
+    bool taken_by_post_processing = false;
+    QObject::connect(&owner, &Owner::sig_update_download_status, &owner, [&](const QVariantList& pair) {
+        if (pair.at(0).toInt() != 25)
+            return;
+        // Half-way through the update: the install runs whole.
+        seen_while_downloading = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        install.set_download_data("download", "https://host/install.zip", zip(), "demo");
+        EXPECT_TRUE(install.run_download());
+        QFile archive(zip());
+        ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+        EXPECT_EQ(archive.readAll(), QByteArray(2048, 'i'));
+        if (taken_by_post_processing)
+            archive.remove();
+    });
+
+    // The install's archive still waits for its post-processing when the update completes.
+    update.set_download_data("update", "https://host/update.zip", zip(), "demo", {"demo", "1.0"});
+    EXPECT_FALSE(update.run_download());
+    ASSERT_EQ(seen_while_downloading.size(), 1);
+    EXPECT_TRUE(seen_while_downloading[0].startsWith(".toklo-download-"));  // never taken for a tool
+    EXPECT_EQ(install_done.count(), 1);
+    EXPECT_EQ(update_done.count(), 0);
+    ASSERT_EQ(fake.helper.messages.size(), 1);
+    EXPECT_TRUE(fake.helper.messages[0].startsWith("The download of demo failed: " + zip() +
+                                                   " is there already: another download of it is being installed"))
+        << fake.helper.messages[0].toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"demo_v1.0.zip"});
+    QFile::remove(zip());
+
+    // Once the install's post-processing has taken its archive, the update completes as usual.
+    taken_by_post_processing = true;
+    EXPECT_TRUE(update.run_download());
+    EXPECT_EQ(update_done.count(), 1);
+    QFile archive(zip());
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archive.readAll(), QByteArray(4096, 'u'));
+}
+
+TEST_F(FileLoaderTest, AnArchiveLeftOverForADayIsReplaced) {
+    serve("new", {{"Content-Length", "3"}});
+    QFile old(zip());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("partial");
+    old.flush();
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-2), QFileDevice::FileModificationTime));
+    old.close();
+    FileLoader loader(&owner);
+    loader.set_download_data("download", "https://host/demo.zip", zip(), "demo");
+    EXPECT_TRUE(loader.run_download());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "new");
 }
 
 TEST_F(FileLoaderTest, WorkerThreadDeliversSignalsQueuedOnTheOwnersThread) {

@@ -6,13 +6,17 @@ the already imported stand-in package is pointed at, a clean environment, and th
 the maker's web service listening where the build's web host setting says: localhost at
 TOKLO_WEB_PORT (default 47443), as scripts/setup.sh builds it; ctest sets it from the build.
 """
+import functools
 import io
 import os
 import stat
+import struct
 import subprocess
 import sys
 import textwrap
+import time
 import zipfile
+import zlib
 
 import pytest
 import shiboken2
@@ -225,6 +229,61 @@ def zip_bytes(entries):
                 content = content[1]
             archive.writestr(info, content)
     return buffer.getvalue()
+
+
+def copies_zip(folder, count, content):
+    """A zip archive of `count` entries "<folder>/<n>.bin" that each hold `content`, compressed once:
+    a small archive that unpacks to count times the content."""
+    compressor = zlib.compressobj(9, zlib.DEFLATED, -15)
+    data = compressor.compress(content) + compressor.flush()
+    crc = zlib.crc32(content)
+    out, central = io.BytesIO(), []
+    for n in range(count):
+        name = "{}/{}.bin".format(folder, n).encode()
+        offset = out.tell()
+        out.write(struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 8, 0, 0, crc, len(data), len(content), len(name), 0))
+        out.write(name + data)
+        central.append(struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 8, 0, 0, crc, len(data), len(content),
+                                   len(name), 0, 0, 0, 0, 0, offset) + name)
+    start = out.tell()
+    out.write(b"".join(central))
+    out.write(struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, out.tell() - start, start, 0))
+    return out.getvalue()
+
+
+@functools.lru_cache(maxsize=None)
+def zip_bomb(folder, kind):
+    """A zip bomb for the tool folder `folder`, made once per test run: "too big" unpacks to 2.15 GB
+    (1,100 entries of 2 MB), "too many" holds 20,001 entries."""
+    if kind == "too big":
+        return copies_zip(folder, 1100, bytes(2 * 1024 * 1024))
+    return copies_zip(folder, 20001, b"x")
+
+
+DAY = 24 * 3600
+
+
+def leave_interrupted_update(folder, old, new):
+    """`folder` as an update from `old` to `new` leaves it when the host is killed between its two
+    renames, after earlier runs were killed while they downloaded and unpacked: both versions'
+    folders, and leftovers of the manager's own naming, two days old and just made. Returns the
+    names of the young leftovers, which may belong to another Nuke at work."""
+    for version, text in ((old, "# old\n"), (new, "# cut off\n")):
+        os.makedirs(os.path.join(folder, version))
+        with open(os.path.join(folder, version, "init.py"), "w") as handle:
+            handle.write(text)
+    young = []
+    for age, suffix in ((2 * DAY, "Old123"), (0, "New456")):
+        unpack = os.path.join(folder, ".toklo-unpack-" + suffix)
+        os.makedirs(os.path.join(unpack, "unpacked", new))
+        download = os.path.join(folder, ".toklo-download-" + suffix)
+        with open(download, "wb") as handle:
+            handle.write(b"PK partial")
+        for path in (download, unpack):
+            os.utime(path, (time.time() - age, time.time() - age))
+        if not age:
+            young += [os.path.basename(download), os.path.basename(unpack)]
+    return sorted(young)
 
 
 FIRST_RECORD = b"2024-01-01 00:00:00  the first record\n"

@@ -5,11 +5,13 @@ rebuilt window; and the failures, which leave the tools directory as it was."""
 import json
 import os
 import pathlib
+import subprocess
 
 import pytest
 from PySide2 import QtCore, QtTest
 
-from conftest import answer_modal, log_records, same, zip_bytes
+from conftest import (answer_modal, copies_zip, leave_interrupted_update, log_records, same, zip_bomb,
+                      zip_bytes)
 from standin.webservice import Fault
 
 RESTART = "Installation finished successfully.\nYou need to restart Nuke before these changes apply."
@@ -215,7 +217,15 @@ def hostile_cases(outside):
                                          ("Demo_v1.1/out/evil.txt", b"x")])),
         "other folder": dict(body=zip_bytes([("Other_v1.1/init.py", b"x")])),
         "two top-level entries": dict(body=zip_bytes([("Demo_v1.1/init.py", b"x"), ("extra.txt", b"x")])),
+        "unpacks past 2 GB": dict(body=zip_bomb("Demo_v1.1", "too big")),
+        "20,001 entries": dict(body=zip_bomb("Demo_v1.1", "too many")),
     }
+
+
+REFUSALS = {
+    "unpacks past 2 GB": "the archive would unpack to more than the 2 GB limit",
+    "20,001 entries": "the archive holds 20001 entries, more than the limit of 20000",
+}
 
 
 @pytest.mark.parametrize("case", sorted(hostile_cases(pathlib.Path("/nowhere"))))
@@ -242,6 +252,9 @@ def test_a_broken_download_or_archive_installs_nothing(toklo_l, web, tree, shop,
         at = records.index("Failed unzipping: " + zip_path)
         assert records[at + 1].startswith("the archive was not installed: ")
         assert records[at + 2] == "</tool installation>"
+        if case in REFUSALS:
+            assert records[at + 1] == "the archive was not installed: " + REFUSALS[case]
+            assert text == "The installation of Demo failed: {}\nPlease try it again.".format(REFUSALS[case])
 
 
 def test_a_download_that_stalls_fails_within_the_support_modules_time_out(web, run_child):
@@ -302,3 +315,44 @@ def test_what_the_unpack_brings_is_checked_before_it_is_moved_into_place(toklo_l
     assert listing(tree.tools_dir) == []  # the private folder went with what it held
     ((_, text),) = helper.MESSAGE_BOXES
     assert text.startswith("The installation of Demo failed: ") and web.downloads == {}
+
+
+def test_an_install_over_an_interrupted_update_leaves_one_loaded_version(toklo_l, web, tree, shop, helper):
+    window, page = shop
+    young = leave_interrupted_update(tree.tools_dir, "Demo_v1.0", "Demo_v1.1")
+    web.script(path=ARCHIVE_PATH, body=tool_archive(), content_type="application/zip")
+    install(page)
+
+    assert [text for _, text in helper.MESSAGE_BOXES] == [RESTART]
+    assert helper.get_tools_to_load() == ["Demo_v1.1"]
+    with open(os.path.join(tree.tools_dir, "Demo_v1.1", "init.py")) as handle:
+        assert handle.read() == "# entry\n"
+    # Leftovers of the manager's own naming go once they are a day old; younger ones may be another
+    # Nuke's work in progress.
+    assert listing(tree.tools_dir) == sorted(["Demo_v1.1", "Demo_v1.1--", "Demo_v1.0--"] + young)
+
+
+@pytest.fixture
+def small_disk(tree):
+    """The tools directory on a file system of 250 KB: a tmpfs, which only root may mount."""
+    if os.geteuid() != 0:
+        pytest.skip("mounting a small file system for the tools directory needs root")
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=250k", "tmpfs", tree.tools_dir],
+                             capture_output=True, text=True)
+    if mounted.returncode != 0:
+        pytest.skip("a tmpfs cannot be mounted here: " + mounted.stderr.strip())
+    yield tree.tools_dir
+    subprocess.run(["umount", "-l", tree.tools_dir], check=True)
+
+
+@pytest.mark.parametrize("step", ["download", "unpack"])
+def test_a_full_disk_is_reported_with_the_systems_cause(toklo_l, web, tree, shop, helper, small_disk, step):
+    window, page = shop
+    # 1 MB that does not compress fills the disk while it downloads; 1 MB of zeros while it unpacks.
+    body = tool_archive(os.urandom(1024 * 1024)) if step == "download" else copies_zip("Demo_v1.1", 1, bytes(1 << 20))
+    web.script(path=ARCHIVE_PATH, body=body, content_type="application/zip")
+    install(page)
+    ((_, text),) = helper.MESSAGE_BOXES
+    failed = "The download of Demo failed: " if step == "download" else "The installation of Demo failed: "
+    assert text.startswith(failed) and "No space left on device" in text, text
+    assert listing(small_disk) == [] and web.downloads == {}

@@ -9,7 +9,7 @@ import os
 import pytest
 from PySide2 import QtCore, QtTest, QtWidgets
 
-from conftest import WEB_HOST, WEB_PORT, answer_modal, log_records, same, zip_bytes
+from conftest import WEB_HOST, WEB_PORT, answer_modal, leave_interrupted_update, log_records, same, zip_bomb, zip_bytes
 from standin.webservice import Fault
 
 KEYVANE = "old:Keyvane_v1.0/new:Keyvane_v1.2"
@@ -191,6 +191,9 @@ def failed_updates():
                     "An error occurred while trying to update the tool: "),
         "wrongly named": (dict(body=zip_bytes([("Keyvane_v9/init.py", b"x")])),
                           "An error occurred while trying to update the tool: "),
+        "zip bomb": (dict(body=zip_bomb("Keyvane_v1.2", "too big")),
+                     "An error occurred while trying to update the tool: the archive would unpack to more than the "
+                     "2 GB limit"),
     }
 
 
@@ -212,6 +215,39 @@ def test_a_failed_update_leaves_the_old_folder_in_place(toklo_l, web, installed,
     assert text.startswith(message) and same(parent, window)
     assert web.downloads == {} and same(toklo_l.tklr, window)
     assert text in "\n".join(log_records(tree.log_file)) or case in ("truncated", "missing")
+
+
+def test_an_update_cut_off_between_its_renames_ends_with_one_loaded_version(toklo_l, web, tree, helper, qtbot):
+    young = leave_interrupted_update(tree.tools_dir, "Keyvane_v1.0", "Keyvane_v1.2")
+    assert helper.get_tools_to_load() == ["Keyvane_v1.0", "Keyvane_v1.2"]  # both load at every start
+    window = toklo_l.show("installed tools")
+    answer_both(toklo_l)
+    window.update_tool(KEYVANE)
+    qtbot.waitUntil(lambda: bool(helper.MESSAGE_BOXES), timeout=15000)
+
+    assert [text for _, text in helper.MESSAGE_BOXES] == [RESTART.format("Keyvane", "1.2")]
+    assert helper.get_tools_to_load() == ["Keyvane_v1.2"]
+    assert sorted(os.listdir(tree.tools_dir)) == sorted(["Keyvane_v1.2", "Keyvane_v1.2--", "Keyvane_v1.0--"] + young)
+    with open(os.path.join(tree.tools_dir, "Keyvane_v1.2--", "init.py")) as handle:
+        assert handle.read() == "# cut off\n"
+
+
+@pytest.mark.parametrize("tool", ["Keyvane", "toklo"])
+def test_a_download_is_written_under_a_name_no_loader_takes(toklo_l, web, installed, helper, qtbot, tool):
+    tree, window = installed
+    folder, descriptor = {"Keyvane": (tree.tools_dir, KEYVANE),
+                          "toklo": (tree.maker_root, "old:toklo_v2.3.0/new:toklo_v2.3.1")}[tool]
+    before = set(os.listdir(folder))
+    web.script(path="/tools/{0}/downloads/{0}_v{1}.zip".format(tool, "2.3.1" if tool == "toklo" else "1.2"),
+               body=b"PK not quite", fault=Fault.TRICKLE, interval=0.2)
+    answer_both(toklo_l)
+    window.update_tool(descriptor)
+    qtbot.waitUntil(lambda: set(os.listdir(folder)) != before, timeout=10000)
+    (writing,) = set(os.listdir(folder)) - before
+    assert writing.startswith(".toklo-download-") and window.file_update_loader.isRunning()
+    qtbot.waitUntil(lambda: bool(helper.MESSAGE_BOXES), timeout=15000)
+    assert helper.MESSAGE_BOXES[0][1].startswith("An error occurred while trying to update the tool: ")
+    assert set(os.listdir(folder)) == before
 
 
 @pytest.mark.parametrize("descriptor", [
