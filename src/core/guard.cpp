@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "core/helpers.h"
 #include "core/platform.h"
 
 namespace toklo {
@@ -27,7 +28,7 @@ QString current_exception_text() {
         throw;
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what()).trimmed();
-        return text.left(text.indexOf(QLatin1Char('\n')));
+        return one_line(text.left(text.indexOf(QLatin1Char('\n'))));
     } catch (...) {
         return QStringLiteral("unknown error");
     }

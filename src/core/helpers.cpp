@@ -1,5 +1,6 @@
 #include "core/helpers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -15,15 +16,41 @@ QString value_at(const QMap<QString, QString>& map, const QString& key) {
     return it.value();
 }
 
+QString one_line(const QString& text) {
+    const auto is_control = [](char16_t c) {
+        return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), [&](QChar c) { return is_control(c.unicode()); }))
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (!is_control(code))
+            out += c;
+        else if (code == u'\n')
+            out += QLatin1String("\\n");
+        else if (code == u'\r')
+            out += QLatin1String("\\r");
+        else if (code == u'\t')
+            out += QLatin1String("\\t");
+        else if (code <= 0xff)
+            out += QStringLiteral("\\x%1").arg(int(code), 2, 16, QLatin1Char('0'));
+        else
+            out += QStringLiteral("\\u%1").arg(int(code), 4, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
 QString failure_text(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const Error& e) {
-        return e.message();
+        return one_line(e.message());
     } catch (const std::exception& e) {
         QString text = QString::fromUtf8(e.what());
         const int stack = text.indexOf(QLatin1String("\n\nAt:\n"));
-        return stack < 0 ? text : text.left(stack);
+        return one_line(stack < 0 ? text : text.left(stack));
     } catch (...) {
         return QStringLiteral("unknown error");
     }

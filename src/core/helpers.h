@@ -12,7 +12,13 @@ namespace toklo {
 // The value under `key`; a missing key fails (ErrorKind::Key, the key as message).
 QString value_at(const QMap<QString, QString>& map, const QString& key);
 
-// The failure's own text for the user. An error of an outside module may carry the stack of the
+// `text` on one line: every control character (C0, DEL, C1, and the line and paragraph
+// separators) written as an escape ("\n", "\r", "\t", otherwise "\xHH" or "\uHHHH"), so that text
+// from outside (an archive entry's name, a web service's answer, an error's text) can neither start
+// a new log record nor add a line to a message.
+QString one_line(const QString& text);
+
+// The failure's own text for the user, on one line (one_line). An error of an outside module may carry the stack of the
 // code that raised it after a line "At:"; that belongs in the log, not in a message.
 QString failure_text(std::exception_ptr failure);
 

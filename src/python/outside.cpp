@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 
+#include "core/helpers.h"
 #include "core/platform.h"
 #include "python/casters.h"
 #include "python/interpreter.h"
@@ -165,7 +166,7 @@ public:
     }
     void write_log(const QString& line) override {
         gil g;
-        call("write_log", line);
+        call("write_log", one_line(line));  // one record, one line, whatever the text holds
     }
 
     void show_message_box(QWidget* parent, const QString& message) override {
@@ -350,7 +351,7 @@ public:
             const std::string message = std::string("toklo: error in ") + where + ":\n" + text;
             pyb::module_::import("sys").attr("stderr").attr("write")(message);
             try {
-                outside().helper.attr("write_log")(message);
+                outside().helper.attr("write_log")(one_line(QString::fromStdString(message).trimmed()));
             } catch (...) {
                 // The log itself may be what failed.
             }

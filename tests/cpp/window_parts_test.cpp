@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "core/errors.h"
+#include "core/helpers.h"
 #include "core/lifetime.h"
 #include "fake_platform.h"
 #include "core/browser.h"
@@ -71,6 +72,19 @@ TEST(TextFile, WhatIsNoReadableFileFails) {
     for (const QString& path : paths)
         EXPECT_TRUE(testing::fails_with(ErrorKind::OS, [&] { read_text_part(path, 1024, FileEnd::End); }))
             << path.toStdString();
+}
+
+TEST(OneLine, ControlCharactersAreWrittenAsEscapes) {
+    const std::pair<QString, QString> cases[] = {
+        {"plain \\ text", "plain \\ text"},
+        {"entry\n2024-01-01 00:00:00  forged", "entry\\n2024-01-01 00:00:00  forged"},
+        {"a\r\nb\tc", "a\\r\\nb\\tc"},
+        {QString::fromUtf8("bell\x07 del\x7f nel\xc2\x85 ls\xe2\x80\xa8 caf\xc3\xa9"),
+         QString::fromUtf8("bell\\x07 del\\x7f nel\\x85 ls\\u2028 caf\xc3\xa9")},
+        {QString(QChar(0)), "\\x00"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(one_line(in), out) << in.toStdString();
 }
 
 TEST(WebPages, OnlyHttpAndHttpsAreOpened) {

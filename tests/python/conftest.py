@@ -9,6 +9,7 @@ TOKLO_WEB_PORT (default 47443), as scripts/setup.sh builds it; ctest sets it fro
 import functools
 import io
 import os
+import re
 import stat
 import struct
 import subprocess
@@ -307,3 +308,16 @@ def unreadable_log(path, how):
         os.remove(path)
     if how == "a folder":
         os.mkdir(path)
+
+
+TIME_STAMP = re.compile(rb"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  ")
+
+
+def assert_one_line_records(log_file):
+    """Every line of the log is one whole record: it starts with its time stamp, and no carriage
+    return splits one."""
+    with open(log_file, "rb") as handle:
+        content = handle.read()
+    assert b"\r" not in content
+    for line in content.splitlines():
+        assert TIME_STAMP.match(line), line

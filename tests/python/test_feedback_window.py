@@ -6,7 +6,7 @@ import pytest
 import shiboken2
 from PySide2 import QtWidgets
 
-from conftest import FIRST_RECORD, LAST_RECORD, LOG_WITH_NULS, unreadable_log, write_sparse_log
+from conftest import FIRST_RECORD, LAST_RECORD, LOG_WITH_NULS, assert_one_line_records, unreadable_log, write_sparse_log
 from test_main_window import log_text
 
 SENT = "Thank you for the log report. The log was successfully sent."
@@ -54,7 +54,8 @@ def test_send_posts_the_comment_with_the_log_and_thanks(toklo_l, web, tree):
     (dict(status=500), "500"),
     (dict(body="@write_log:0\n"), "(write_log: 0)"),
     (dict(body="@saved:1\n"), "holds no write_log"),
-], ids=["http error", "refused", "no result"])
+    (dict(body="@write_log:0\rforged record\n"), "(write_log: 0\\rforged record)"),
+], ids=["http error", "refused", "no result", "refused with a line break"])
 def test_feedback_that_is_not_taken_is_logged_and_told_as_failed(toklo_l, web, tree, script, logged):
     window = toklo_l.show("settings")
     web.script("send_log", **script)
@@ -63,6 +64,7 @@ def test_feedback_that_is_not_taken_is_logged_and_told_as_failed(toklo_l, web, t
     assert nuke_messages() == [FAILED]
     assert logged in log_text(tree)
     assert window.isVisible()
+    assert_one_line_records(tree.log_file)
 
 
 CUT = "[Earlier records are left out: the log holds {} bytes, of which the last 8 MB are sent.]\n"

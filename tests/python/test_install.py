@@ -10,7 +10,7 @@ import subprocess
 import pytest
 from PySide2 import QtCore, QtTest
 
-from conftest import (answer_modal, copies_zip, leave_interrupted_update, log_records, same, zip_bomb,
+from conftest import (answer_modal, assert_one_line_records, copies_zip, leave_interrupted_update, log_records, same, zip_bomb,
                       zip_bytes)
 from standin.webservice import Fault
 
@@ -217,12 +217,14 @@ def hostile_cases(outside):
                                          ("Demo_v1.1/out/evil.txt", b"x")])),
         "other folder": dict(body=zip_bytes([("Other_v1.1/init.py", b"x")])),
         "two top-level entries": dict(body=zip_bytes([("Demo_v1.1/init.py", b"x"), ("extra.txt", b"x")])),
+        "line break in a name": dict(body=zip_bytes([("Demo_v1.1/a\n2024-01-01 00:00:00  forged", b"x")])),
         "unpacks past 2 GB": dict(body=zip_bomb("Demo_v1.1", "too big")),
         "20,001 entries": dict(body=zip_bomb("Demo_v1.1", "too many")),
     }
 
 
 REFUSALS = {
+    "line break in a name": "the archive entry 'Demo_v1.1/a\\n2024-01-01 00:00:00  forged' holds a control character",
     "unpacks past 2 GB": "the archive would unpack to more than the 2 GB limit",
     "20,001 entries": "the archive holds 20001 entries, more than the limit of 20000",
 }
@@ -240,6 +242,7 @@ def test_a_broken_download_or_archive_installs_nothing(toklo_l, web, tree, shop,
 
     assert listing(tree.tools_dir) == ["Demo_v1.0"]  # nothing set aside, nothing left behind
     assert files_under(tree.base) == product_before and listing(outside) == []
+    assert_one_line_records(tree.log_file)
     assert web.downloads == {} and same(toklo_l.tklr, window)
     (parent, text), = helper.MESSAGE_BOXES
     records = log_records(tree.log_file)
