@@ -48,8 +48,8 @@ double content_length(const HeaderList& headers) {
 }
 
 // Creates a new file of the manager's own download name in `dir` and opens it for writing. It
-// never opens what is there already (a link included), and writes go straight to the system, so
-// that a failed write names the system's own cause ("No space left on device").
+// never opens what is there already (a link included), and writes go straight to the system
+// (write_fully).
 QString create_download_file(QFile& file, const QString& dir) {
     static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     for (int attempt = 0;; ++attempt) {
@@ -62,6 +62,20 @@ QString create_download_file(QFile& file, const QString& dir) {
             return path;
         if (!entry_exists(path) || attempt == 16)
             cannot_write(path, file.errorString());
+    }
+}
+
+// Blocks are written to the system in pieces of about this size, as a buffered file would.
+constexpr int kWriteBytes = 16 * 1024;
+
+// Writes `bytes` to `file` (opened unbuffered). The rest of a short write is written again, so
+// that a full disk fails with the system's own cause ("No space left on device").
+void write_fully(QFile& file, const QString& path, const QByteArray& bytes) {
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            cannot_write(path, file.errorString());
+        done += written;
     }
 }
 
@@ -158,6 +172,8 @@ void FileLoader::stream_to_file(HttpResponse& response) {
     written_ = part;
     const double total = content_length(response.headers());
     size_written = 0.0;
+    QByteArray pending;  // the blocks not yet written, fewer than kWriteBytes
+    pending.reserve(kWriteBytes + blocksize);
     for (;;) {
         if (isInterruptionRequested())
             fail(ErrorKind::Runtime, QStringLiteral("the download of %1 was stopped").arg(tool_name));
@@ -165,12 +181,10 @@ void FileLoader::stream_to_file(HttpResponse& response) {
         if (block.isEmpty())
             break;
         size_written += block.size();
-        // The rest of a short write is written again: a full disk then fails with its own cause.
-        for (qint64 done = 0; done < block.size();) {
-            const qint64 written = file.write(block.constData() + done, block.size() - done);
-            if (written <= 0)
-                cannot_write(part, file.errorString());
-            done += written;
+        pending += block;
+        if (pending.size() >= kWriteBytes) {
+            write_fully(file, part, pending);
+            pending.resize(0);
         }
         if (total == 0.0)
             fail(ErrorKind::Value, QStringLiteral("the download of %1 is larger than its stated size 0").arg(tool_name));
@@ -183,8 +197,7 @@ void FileLoader::stream_to_file(HttpResponse& response) {
     if (size_written < total)
         fail(ErrorKind::Connection, QStringLiteral("the download ended after %1 of %2 bytes")
                                         .arg(QString::number(size_written, 'f', 0), QString::number(total, 'f', 0)));
-    if (!file.flush())
-        cannot_write(part, file.errorString());
+    write_fully(file, part, pending);
     file.close();
     if (file.error() != QFileDevice::NoError)
         cannot_write(part, file.errorString());
