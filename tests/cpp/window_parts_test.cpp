@@ -15,6 +15,7 @@
 #include "core/text_file.h"
 #include "settings/settings_tab.h"
 #include "expect_error.h"
+#include "unprivileged.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -72,6 +73,18 @@ TEST(TextFile, WhatIsNoReadableFileFails) {
     for (const QString& path : paths)
         EXPECT_TRUE(testing::fails_with(ErrorKind::OS, [&] { read_text_part(path, 1024, FileEnd::End); }))
             << path.toStdString();
+}
+
+TEST(TextFile, AFileWithoutReadPermissionFails) {
+    RUN_AS_UNPRIVILEGED_USER();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("toklo.log");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a record\n");
+    file.close();
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::WriteOwner));
+    EXPECT_TRUE(testing::fails_with(ErrorKind::OS, [&] { read_text_part(path, 1024, FileEnd::End); }));
 }
 
 TEST(OneLine, ControlCharactersAreWrittenAsEscapes) {
