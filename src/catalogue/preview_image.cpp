@@ -59,7 +59,6 @@ void log_unavailable(const QString& name, const std::exception& error) {
 }
 
 PreviewBatch* active_batch = nullptr;
-PictureReadAhead* active_read_ahead = nullptr;
 
 // Whether a failed fetch ran into a time limit: its own, the support module's (whose time-out
 // errors say "timed out"), or one that took as long as the preview limit anyway.
@@ -296,7 +295,9 @@ struct PictureReadAhead::Shared {
         changed.notify_all();
     }
 
-    std::optional<QImage> take(const QString& file) {
+    // The picture read ahead from `file` with the stamp of the file it came from, which is the file
+    // there now; handed out once.
+    std::optional<std::pair<QImage, FileStamp>> take(const QString& file) {
         const auto found = index.constFind(file);
         if (found == index.constEnd())
             return std::nullopt;
@@ -332,13 +333,20 @@ struct PictureReadAhead::Shared {
         const std::optional<FileStamp> now = stamp_now(file);
         if (!now || !(*now == read->second))
             return std::nullopt;
-        // A copy made here: the picture lives as long as its row, in this thread's memory rather
-        // than in the memory of a reading thread; the decoded one is freed at once.
-        return read->first.copy();
+        return read;
     }
 };
 
 namespace {
+
+// The picture read ahead from `file`, if any, copied into this thread's memory: it is kept there
+// rather than in the memory of a reading thread, and the decoded one is freed at once.
+std::optional<std::pair<QImage, FileStamp>> take_copy(PictureReadAhead::Shared& shared, const QString& file) {
+    std::optional<std::pair<QImage, FileStamp>> read = shared.take(file);
+    if (read)
+        read->first = read->first.copy();
+    return read;
+}
 
 // The threads that read pictures ahead: kept for a while between fills, so that fills in a row
 // reuse them (and the memory they used) rather than start new ones each time.
@@ -353,8 +361,7 @@ QThreadPool& reading_threads() {
 
 }  // namespace
 
-PictureReadAhead::PictureReadAhead(const QStringList& files)
-    : shared_(std::make_shared<Shared>()), outer_(active_read_ahead) {
+PictureReadAhead::PictureReadAhead(const QStringList& files) : shared_(std::make_shared<Shared>()) {
     for (const QString& file : files) {
         if (shared_->index.contains(file))
             continue;
@@ -371,10 +378,13 @@ PictureReadAhead::PictureReadAhead(const QStringList& files)
         std::shared_ptr<Shared> shared = shared_;
         reading_threads().start(QRunnable::create([shared] { shared->work(); }));
     }
-    active_read_ahead = this;
 }
 
-std::optional<QImage> PictureReadAhead::take(const QString& file) { return shared_->take(file); }
+std::optional<QImage> PictureReadAhead::take(const QString& file) {
+    if (std::optional<std::pair<QImage, FileStamp>> read = take_copy(*shared_, file))
+        return std::move(read->first);
+    return std::nullopt;
+}
 
 void PictureReadAhead::wait_for_reads() {
     std::unique_lock<std::mutex> lock(shared_->mutex);
@@ -387,10 +397,7 @@ void PictureReadAhead::wait_for_reads() {
         });
 }
 
-PictureReadAhead* PictureReadAhead::active() { return active_read_ahead; }
-
 PictureReadAhead::~PictureReadAhead() {
-    active_read_ahead = outer_;
     // The reads under way finish (a thread not started yet finds nothing to do).
     std::unique_lock<std::mutex> lock(shared_->mutex);
     shared_->stop = true;
@@ -398,17 +405,66 @@ PictureReadAhead::~PictureReadAhead() {
     shared_->changed.wait(lock, [&] { return shared_->reading == 0; });
 }
 
-namespace {
+// ---- decoded pictures kept ----------------------------------------------------------------------
 
-// The picture in the cache file `file`: read ahead when it was, else read now.
-QPixmap picture_file(const QString& file) {
-    if (PictureReadAhead* ahead = PictureReadAhead::active())
-        if (std::optional<QImage> image = ahead->take(file))
-            return QPixmap::fromImage(std::move(*image));
-    return QPixmap(file);
+struct PictureStore::Held {
+    struct FromFile {
+        QPixmap picture;
+        FileStamp stamp;
+    };
+    struct FromData {
+        QPixmap picture;
+        QByteArray bytes;  // shares the memory cache's bytes, so they stay as they were decoded
+    };
+    QHash<QString, FromFile> files;
+    QHash<QString, FromData> data;
+};
+
+PictureStore::PictureStore() : held_(std::make_unique<Held>()) {}
+
+PictureStore::~PictureStore() = default;
+
+QPixmap PictureStore::file_picture(const QString& file) {
+    const auto held = held_->files.constFind(file);
+    if (held != held_->files.constEnd()) {
+        const std::optional<FileStamp> now = stamp_now(file);
+        if (now && *now == held->stamp)
+            return held->picture;
+    }
+    std::optional<std::pair<QImage, FileStamp>> read;
+    if (ahead_)
+        read = take_copy(*ahead_->shared_, file);
+    if (!read)
+        read = read_picture(file);
+    if (!read) {
+        // Not a regular file within the size limit that holds a picture: Qt reads it, as a preview
+        // without a store does, and nothing is held.
+        held_->files.remove(file);
+        return QPixmap(file);
+    }
+    Held::FromFile kept{QPixmap::fromImage(std::move(read->first)), read->second};
+    held_->files.insert(file, kept);
+    return kept.picture;
 }
 
-}  // namespace
+QPixmap PictureStore::data_picture(const QString& name, const QByteArray& bytes) {
+    const auto held = held_->data.constFind(name);
+    if (held != held_->data.constEnd() &&
+        ((held->bytes.constData() == bytes.constData() && held->bytes.size() == bytes.size()) || held->bytes == bytes))
+        return held->picture;
+    QPixmap picture;
+    picture.loadFromData(bytes);
+    held_->data.insert(name, Held::FromData{picture, bytes});
+    return picture;
+}
+
+QStringList PictureStore::not_held(const QStringList& files) const {
+    QStringList out;
+    for (const QString& file : files)
+        if (!held_->files.contains(file))
+            out << file;
+    return out;
+}
 
 PreviewBatch::PreviewBatch() : outer_(active_batch) { active_batch = this; }
 
@@ -492,7 +548,8 @@ QString preview_cache_file(const QString& cache_dir, const QString& name) {
     return QDir(cache_dir).filePath(name + QStringLiteral("_preview.png"));
 }
 
-PreviewImage::PreviewImage(const QString& tool_, bool use_cache) : QLabel(nullptr), tool(tool_) {
+PreviewImage::PreviewImage(const QString& tool_, bool use_cache, PictureStore* pictures)
+    : QLabel(nullptr), tool(tool_) {
     const QString name = extract_tool_data(tool, QStringLiteral("tool_name"));
     setAcceptDrops(true);
     setFixedSize(QSize(PREVIEW_IMAGE_DIMENSION[0], PREVIEW_IMAGE_DIMENSION[1]));
@@ -509,11 +566,15 @@ PreviewImage::PreviewImage(const QString& tool_, bool use_cache) : QLabel(nullpt
     QPixmap picture;
     if (use_cache) {
         if (const std::optional<QString> file = cached_picture(name))
-            picture = picture_file(*file);
+            picture = pictures ? pictures->file_picture(*file) : QPixmap(*file);
     } else {
         const QByteArray bytes = remembered_picture(name);
-        if (!bytes.isEmpty())
-            picture.loadFromData(bytes);
+        if (!bytes.isEmpty()) {
+            if (pictures)
+                picture = pictures->data_picture(name, bytes);
+            else
+                picture.loadFromData(bytes);
+        }
     }
     setPixmap(picture);
 }

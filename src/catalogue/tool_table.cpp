@@ -1,5 +1,6 @@
 #include "catalogue/tool_table.h"
 
+#include <QAbstractItemDelegate>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -111,10 +112,18 @@ void ToolTable::populate_tool_table() {
     PreviewBatch previews;
     // A copy to walk (it shares the data): the shared list is only reversed once the fill is done.
     const QStringList walk = records();
-    // The pictures in the cache are read while the rows are built.
+    // The pictures in the cache that this table has not decoded yet are read while the rows are
+    // built.
     const QString cache_dir = toklo_panel ? panel_->window_state().cache_dir : QString();
-    const PictureReadAhead pictures(use_cache && !cache_dir.isEmpty() ? preview_files(search, walk, cache_dir)
-                                                                      : QStringList());
+    PictureReadAhead ahead(use_cache && !cache_dir.isEmpty()
+                               ? pictures_.not_held(preview_files(search, walk, cache_dir))
+                               : QStringList());
+    struct Reading {
+        PictureStore& store;
+        Reading(PictureStore& s, PictureReadAhead& ahead) : store(s) { store.set_read_ahead(&ahead); }
+        ~Reading() { store.set_read_ahead(nullptr); }
+    } reading(pictures_, ahead);
+    cell_places_ = {};
     clear();
     setRowCount(walk.size());
     int row = 0;
@@ -138,27 +147,55 @@ void ToolTable::populate_tool_table() {
 }
 
 void ToolTable::form_tool_element(int current_row, const QString& tool) {
-    auto* picture = new PreviewImage(tool, use_cache);
+    auto* picture = new PreviewImage(tool, use_cache, &pictures_);
     label_preview_image = picture;
     auto* cell = new ToolInfoShort(extract_tool_data(tool, QStringLiteral("tool_name")),
                                    extract_tool_data(tool, QStringLiteral("tool_bulletpoints")));
     tool_info = cell;
     row_built = true;
+    // The row's size first: the cells are placed into it.
+    setRowHeight(current_row, PREVIEW_IMAGE_DIMENSION[1] + 1);
+    setColumnWidth(0, PREVIEW_IMAGE_DIMENSION[0]);
+    setColumnWidth(1, NAME_COLUMN_WIDTH);
     if (filling_ && cell->layout()) {
         // setCellWidget shows the cell, which works out its layout at once (laying out the rich
         // text of the name) with the fonts the cell has before the window's style sheet changes
         // them. The layout waits until the fill is done, so the cell is laid out when it is shown,
-        // with its final fonts; the size given (the cell's own) spares the sizing to its hint
-        // that showing a widget without a size does.
+        // with its final fonts, and at its place's size.
         cell->layout()->setEnabled(false);
-        cell->resize(NAME_COLUMN_WIDTH, PREVIEW_IMAGE_DIMENSION[1] + 1);
         waiting_layouts_.append(cell);
     }
+    place(picture, current_row, 0);
+    place(cell, current_row, 1);
     setCellWidget(current_row, 0, picture);
     setCellWidget(current_row, 1, cell);
-    setRowHeight(current_row, PREVIEW_IMAGE_DIMENSION[1] + 1);
-    setColumnWidth(0, PREVIEW_IMAGE_DIMENSION[0]);
-    setColumnWidth(1, NAME_COLUMN_WIDTH);
+}
+
+void ToolTable::place(QWidget* widget, int row, int column) {
+    const QModelIndex index = model()->index(row, column);
+    // The item's rect as visualRect() gives it (the table has no spans), without the layout of
+    // the items pending in the fill that visualRect() would carry out first.
+    const int grid = showGrid() ? 1 : 0;
+    const QRect item(columnViewportPosition(column), rowViewportPosition(row), columnWidth(column) - grid,
+                     rowHeight(row) - grid);
+    std::optional<QRect>& known = cell_places_[column == 0 ? 0 : 1];
+    if (filling_ && known) {
+        widget->setGeometry(known->translated(item.topLeft()));
+        return;
+    }
+    // As the table places its cell widgets: through the delegate, from the item's rect.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
+#else
+    QStyleOptionViewItem option = viewOptions();
+    QAbstractItemDelegate* delegate = itemDelegate(index);
+#endif
+    option.rect = item;
+    delegate->updateEditorGeometry(widget, option, index);
+    if (filling_)
+        known = widget->geometry().translated(-item.topLeft());
 }
 
 void ToolTable::release_waiting_layouts() {

@@ -4,15 +4,18 @@
 // row's tool to the detail page.
 
 #include <QPointer>
+#include <QRect>
 #include <QTableWidget>
+#include <array>
+#include <optional>
 
+#include "catalogue/preview_image.h"
 #include "core/lifetime.h"
 #include "core/tool_records.h"
 
 namespace toklo {
 
 class CataloguePanel;
-class PreviewImage;
 class ToolInfoShort;
 
 // The file in the maker's root directory whose presence lists the tools that are not public in
@@ -50,14 +53,24 @@ public:
     QPointer<ToolInfoShort> tool_info;
     bool row_built = false;
 
+    // The preview pictures decoded for this table, which every fill takes its pictures from.
+    PictureStore& picture_store() { return pictures_; }
+
 private:
     CataloguePanel& panel() const;
     // Lays out the name cells whose layouts waited for the fill to end (see form_tool_element).
     void release_waiting_layouts();
+    // Gives `widget` the geometry that the table gives the cell widget of (row, column), before it
+    // is set there: a cell is then laid out once, at its size, and one shown outside the view is
+    // not drawn at the top of it first. Within a fill, the place in a row is worked out once per
+    // column.
+    void place(QWidget* widget, int row, int column);
 
     CataloguePanel* panel_;
     bool filling_ = false;
     QList<QPointer<QWidget>> waiting_layouts_;
+    std::array<std::optional<QRect>, 2> cell_places_;  // within a row, per column (a fill)
+    PictureStore pictures_;
 
     Published published_{this};
 };

@@ -219,7 +219,69 @@ TEST_F(ToolTableTest, CachedPicturesReadAheadLandInTheirRows) {
         EXPECT_EQ(shown.isNull() ? QSize() : shown.size(), tools[row] == "Broken" ? QSize() : sizes[tools[row]]);
     }
     EXPECT_EQ(fake.helper.fetched, QStringList{preview_address("Fetched")});
-    EXPECT_EQ(PictureReadAhead::active(), nullptr);
+    EXPECT_EQ(table.picture_store().read_ahead(), nullptr);
+}
+
+// The picture each row shows, by tool name.
+QMap<QString, QPixmap> row_pictures(const ToolTable& table) {
+    QMap<QString, QPixmap> out;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        auto* picture = qobject_cast<PreviewImage*>(table.cellWidget(row, 0));
+        auto* cell = qobject_cast<ToolInfoShort*>(table.cellWidget(row, 1));
+        if (!picture || !cell)
+            continue;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        out[cell->get_name()] = picture->pixmap();
+#else
+        out[cell->get_name()] = picture->pixmap(Qt::ReturnByValue);
+#endif
+    }
+    return out;
+}
+
+// A table decodes a picture once and shows that same picture at every later fill, until the cache
+// file is replaced or rewritten, or the memory cache holds other bytes for the tool.
+TEST_F(ToolTableTest, RefillsShowThePicturesDecodedBeforeUntilTheirSourceChanges) {
+    const struct {
+        const char* mode;
+        bool disk;
+    } cases[] = {{"disk cache", true}, {"memory cache", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        state().PREVIEW_IMAGE_DATA.clear();
+        auto put = [&](const QString& name, const QByteArray& bytes) {
+            if (!c.disk) {
+                state().PREVIEW_IMAGE_DATA.insert(name, bytes);
+                return;
+            }
+            // A new file in its place, as a fetch into a flushed cache leaves it.
+            const QString file = preview_cache_file(fake.helper.cache_dir, name);
+            QFile::remove(file);
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        };
+        put("Alpha", testing::png(20, 10));
+        put("Beta", testing::png(30, 10));
+        Toklor& w = owner(QStringList{"@tool_name:Alpha@tool_public:1", "@tool_name:Beta@tool_public:1"}, true, c.disk);
+        w.shared.cache_dir = fake.helper.cache_dir;
+        ToolTable table(&w);
+        const QMap<QString, QPixmap> first = row_pictures(table);
+        ASSERT_EQ(first.keys(), (QStringList{"Alpha", "Beta"}));
+
+        table.populate_tool_table();
+        const QMap<QString, QPixmap> again = row_pictures(table);
+        for (const QString name : {"Alpha", "Beta"})
+            EXPECT_EQ(again[name].cacheKey(), first[name].cacheKey()) << name;  // not decoded again
+
+        put("Beta", testing::png(40, 12));
+        table.populate_tool_table();
+        const QMap<QString, QPixmap> changed = row_pictures(table);
+        EXPECT_EQ(changed["Alpha"].cacheKey(), first["Alpha"].cacheKey());
+        EXPECT_EQ(changed["Beta"].size(), QSize(40, 12));
+        EXPECT_TRUE(fake.helper.fetched.isEmpty());
+        EXPECT_EQ(table.picture_store().read_ahead(), nullptr);
+    }
 }
 
 // A support module whose maker root cannot be had.

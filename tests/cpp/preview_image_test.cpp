@@ -261,7 +261,6 @@ TEST_F(PreviewImageTest, PicturesReadAheadAreHandedOutOnceAndOnlyFromRegularPict
     files << cache_file("Wide");  // named twice, read once
     {
         PictureReadAhead ahead(files);
-        EXPECT_EQ(PictureReadAhead::active(), &ahead);
         ahead.wait_for_reads();
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
@@ -271,7 +270,6 @@ TEST_F(PreviewImageTest, PicturesReadAheadAreHandedOutOnceAndOnlyFromRegularPict
         EXPECT_FALSE(ahead.take(cache_file("Wide")));  // handed out once
         EXPECT_FALSE(ahead.take(cache_file("Unlisted")));
     }
-    EXPECT_EQ(PictureReadAhead::active(), nullptr);
 
     // A file replaced after its read: never the picture that was read.
     PictureReadAhead ahead({cache_file("Small")});
