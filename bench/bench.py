@@ -1,6 +1,7 @@
 """The module's benchmarks, each beside a baseline run in the same rounds (not a test).
 
-    /usr/bin/python3 bench/bench.py [--quick] [--rounds N] [--only show requests init memory install]
+    /usr/bin/python3 bench/bench.py [--quick] [--rounds N]
+                                    [--only show search scroll requests init memory install]
                                     [--build-dir build]
 
 Needs the build of scripts/setup.sh (the module and build/bench/toklo_curl_baseline). It
@@ -18,6 +19,17 @@ every round (A, B, A, B ...), so load from elsewhere on the machine falls on bot
   the name label's rich text, the read-only text view with the bullet points, their layout and the
   two cells; then the product's style sheet on the window and the window shown), without the rest
   of the window: the floor under show() if it decoded its pictures on one thread.
+* search: one key typed into the empty search field of a window showing the 300 rows, which leaves
+  270 ("t"), 30 ("n") or 0 ("x") of them, from the key to the table painted and the old rows
+  deleted, with the preview cache on (warm) and off (pictures held in memory), against the floor:
+  Qt alone (build/bench/toklo_qt_floor, C++, in this process) replacing the 300 rows of a table of
+  the same size under the same style sheet by the same rows, with the same widget types, texts and
+  already decoded pictures, in the least work known (every row sized and every cell placed before
+  it is set), until painted and the old rows deleted. Then the resident size over 100 keystrokes.
+* scroll: a wheel notch (over the middle of the rows, as the mouse delivers it) and a page step of
+  the scroll bar over the 300 rows, until painted, against the same step over a plain
+  QTableWidget of the same size with two QLabel cells per row (the picture; the name and bullet
+  points) under the same style sheet.
 * request_to_db: one request against libcurl alone making the same POST (build/bench/
   toklo_curl_baseline, started once, timing its own transfers: the module's options, a new handle
   and connection per request and the answer read into one buffer of its announced length, as the
@@ -49,10 +61,14 @@ import urllib.parse
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PYTHON = "/usr/bin/python3"
-SECTIONS = ("show", "requests", "init", "memory", "install")
+SECTIONS = ("show", "search", "scroll", "requests", "init", "memory", "install")
 
-SHOWN_RECORDS = 300        # catalogue rows of the show() benchmark
+SHOWN_RECORDS = 300        # catalogue rows of the show(), search and scroll benchmarks
 GENERATED_TOOLS = 333      # every tenth generated tool is not public: 333 give 300 rows
+SEARCH_KEYS = (("t", 270), ("n", 30), ("x", 0))   # a key typed into the empty search field, rows left
+SEARCH_GOAL_ROWS = 270     # the keystrokes held to the search's goal
+KEYSTROKES = 100           # keystrokes over which the search's resident size is followed
+SCROLL_STEPS = 5           # steps per side and round of the scroll benchmark
 CATALOGUES = {"131 KB": 300, "2 MB": 5000}   # generated tools per catalogue answer
 INIT_FOLDERS = 1000
 MEMORY_CYCLES = 100
@@ -64,12 +80,23 @@ PROXY_VARIABLES = ("http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "al
 
 # ---- the web service (child process) -----------------------------------------------------------
 
+def bench_catalogue():
+    """The catalogue the service answers: GENERATED_TOOLS generated tools ("Tool00000" ...), every
+    tenth not public, of which 30 public ones are named "Node..." instead: of the 300 rows of the
+    empty search, a "t" leaves 270, an "n" 30 and an "x" none."""
+    from standin.webservice.catalogue import Catalogue, make_catalogue
+    tools = make_catalogue(GENERATED_TOOLS).tools
+    for tool in tools[4:SHOWN_RECORDS:10]:
+        tool.name = "Node" + tool.name[len("Tool"):]
+    return Catalogue(tools)
+
+
 def serve(host, port, ca_file):
     """Child: the stand-in web service on host:port (TLS and plain HTTP), until stdin closes."""
     sys.path.insert(0, REPO)
     from standin.webservice import WebService
     from standin.webservice.catalogue import make_catalogue
-    service = WebService(host, port, mode="both", catalogue=make_catalogue(GENERATED_TOOLS))
+    service = WebService(host, port, mode="both", catalogue=bench_catalogue())
     service.start()
     for label, tools in CATALOGUES.items():
         body = make_catalogue(tools).tools_data(service.web_host).encode("utf-8")
@@ -231,8 +258,8 @@ def floor_rows(toklo_l, files):
 
 def qt_floor(app, rows):
     """Seconds for Qt alone to build and show the catalogue rows that show() must build, in their
-    order, on one thread, with the least work known: each name cell laid out once, when shown (as
-    show() does it)."""
+    order, on one thread, with the least work known: each name cell laid out once, when shown, at
+    the size the table gives it (as show() does it)."""
     from PySide2 import QtGui, QtWidgets
     import toklo.helper
     QtGui.QPixmapCache.clear()
@@ -257,7 +284,7 @@ def qt_floor(app, rows):
         box.addWidget(text)
         cell.setLayout(box)
         box.setEnabled(False)
-        cell.resize(340, 151)
+        cell.resize(340 - 1, 151 - 1)  # its item's size less the grid line, as the table places it
         cells.append(cell)
         table.setCellWidget(row, 0, picture)
         table.setCellWidget(row, 1, cell)
@@ -278,6 +305,210 @@ def qt_floor(app, rows):
     del cells, table, window
     settle(app)
     return seconds
+
+
+# ---- search and scroll -------------------------------------------------------------------------
+
+def shown_contents(env, toklo_l):
+    """Names, bullet points and picture bytes (from the warm preview cache) of the 300 rows of the
+    empty search, in the catalogue's order."""
+    import toklo.helper
+    cache_dir = toklo.helper.get_cache_dir()
+    bullets = {}
+    for record in toklo_l.get_tools_data():
+        bullets.setdefault(toklo_l.extract_tool_data(record, "tool_name"),
+                           toklo_l.extract_tool_data(record, "tool_bulletpoints"))
+    pictures = []
+    for name in env.shown_tools:
+        with open(os.path.join(cache_dir, name + "_preview.png"), "rb") as picture:
+            pictures.append(picture.read())
+    return list(env.shown_tools), [bullets[n] for n in env.shown_tools], pictures
+
+
+def floor_window(table):
+    """A window of the main window's size holding a QTableWidget shaped like the catalogue table
+    `table` (its size, two columns, headers hidden), under the product's style sheet, shown; the
+    window and the table."""
+    from PySide2 import QtWidgets
+    import toklo.helper
+    window = QtWidgets.QWidget()
+    floor = QtWidgets.QTableWidget()
+    floor.setColumnCount(2)
+    floor.verticalHeader().setVisible(False)
+    floor.horizontalHeader().setVisible(False)
+    floor.setHorizontalScrollMode(QtWidgets.QAbstractItemView.ScrollPerPixel)
+    floor.setFixedSize(table.size())
+    layout = QtWidgets.QVBoxLayout(window)
+    layout.addWidget(floor)
+    window.setFixedSize(1400, 860)
+    toklo.helper.set_style_sheet(window)
+    window.show()
+    return window, floor
+
+
+def open_catalogue(env, toklo_l, cache):
+    """The main window with the preview cache on or off, showing the 300 rows of the empty search."""
+    import toklo.helper
+    toklo.helper.update_settings("cache", "True" if cache else "False")
+    window = toklo_l.show()
+    settle(env.app)
+    if window.tool_table.rowCount() != SHOWN_RECORDS:
+        raise SystemExit("the catalogue shows %d rows, not %d" % (window.tool_table.rowCount(), SHOWN_RECORDS))
+    return window
+
+
+def check_rows(toklo_l, table, key, count):
+    """The table shows `count` rows, each a preview and a name cell of a tool whose name holds `key`."""
+    if table.rowCount() != count:
+        raise SystemExit("the key %r left %d rows, not %d" % (key, table.rowCount(), count))
+    for row in range(count):
+        picture, cell = table.cellWidget(row, 0), table.cellWidget(row, 1)
+        if not isinstance(picture, toklo_l.PreviewImage) or not isinstance(cell, toklo_l.ToolInfoShort) \
+                or key not in cell.get_name().lower() or picture.pixmap().isNull():
+            raise SystemExit("row %d after the key %r is not a whole row of a matching tool" % (row, key))
+
+
+def bench_search(env, rounds):
+    from PySide2 import QtTest
+    import shiboken2
+    import toklo.helper
+    import toklo_l
+    import toklo_qt_floor
+    app = env.app
+    names, bullets, pictures = shown_contents(env, toklo_l)
+    floor_rows = toklo_qt_floor.Rows(pictures, names, bullets)
+    every_row = list(range(len(names)))
+    left = {key: [i for i, name in enumerate(names) if key in name.lower()] for key, _ in SEARCH_KEYS}
+    for key, count in SEARCH_KEYS:
+        if len(left[key]) != count:
+            raise SystemExit("the catalogue has %d rows with %r, not %d" % (len(left[key]), key, count))
+
+    rows, growth = [], []
+    for cache in (True, False):
+        window = open_catalogue(env, toklo_l, cache)
+        table, field = window.tool_table, window.input_tool_search
+        shown, floor = floor_window(table)
+        address = shiboken2.getCppPointer(floor)[0]
+        mode = "on (warm)" if cache else "off (memory)"
+        keyed = [(key, count, Row("%r leaves %d rows, cache %s" % (key, count, "on" if cache else "off"),
+                                  goal=1.3 if count == SEARCH_GOAL_ROWS else None))
+                 for key, count in SEARCH_KEYS]
+        for _ in range(rounds):
+            for key, count, row in keyed:
+                field.setText("")
+                settle(app)
+                gc.collect()
+                start = time.perf_counter()
+                QtTest.QTest.keyClick(field, key)
+                settle(app)
+                row.a.append(time.perf_counter() - start)
+                check_rows(toklo_l, table, key, count)
+                floor_rows.fill(address, every_row)
+                settle(app)
+                gc.collect()
+                start = time.perf_counter()
+                floor_rows.fill(address, left[key])
+                settle(app)
+                row.b.append(time.perf_counter() - start)
+        rows += [row for _, _, row in keyed]
+        growth.append((mode, keystroke_memory(app, field)))
+        window.close()
+        shown.close()
+        shown.deleteLater()
+        del window, table, field, floor, shown
+        settle(app)
+    toklo.helper.update_settings("cache", "True")
+    print_rows("search: one key typed into the empty search field (300 rows), until painted and the old rows "
+               "deleted, preview cache on (warm) and off (pictures in memory); floor: Qt alone in C++ replacing the "
+               "300 rows of a table of the same size under the same style sheet by the same rows (same widget types "
+               "and texts, pictures decoded beforehand, each row sized and each cell placed before it is set), until "
+               "painted and the old rows deleted; the goal holds for %d rows left" % SEARCH_GOAL_ROWS,
+               rows, "key", "floor")
+    for mode, (start, half, end) in growth:
+        print("%-46s %9.1f MB  (%+.1f MB over %d keystrokes, %+.1f MB over their second half)"
+              % ("resident size, cache %s" % mode, end / 1024.0, (end - start) / 1024.0, KEYSTROKES,
+                 (end - half) / 1024.0))
+
+
+def keystroke_memory(app, field):
+    """Resident size (KB) after some keystrokes, then half way through and after KEYSTROKES more:
+    each key of SEARCH_KEYS typed into the emptied field, in turn."""
+    from PySide2 import QtTest
+    keys = [key for key, _ in SEARCH_KEYS]
+
+    def strokes(count):
+        for stroke in range(count):
+            if stroke % 2:
+                field.setText("")
+            else:
+                QtTest.QTest.keyClick(field, keys[(stroke // 2) % len(keys)])
+            settle(app)
+
+    strokes(2 * len(keys))
+    gc.collect()
+    start = rss_kb()
+    strokes(KEYSTROKES // 2)
+    gc.collect()
+    half = rss_kb()
+    strokes(KEYSTROKES - KEYSTROKES // 2)
+    gc.collect()
+    return start, half, rss_kb()
+
+
+def bench_scroll(env, rounds):
+    from PySide2 import QtWidgets
+    import shiboken2
+    import toklo_l
+    import toklo_qt_floor
+    app = env.app
+    names, bullets, pictures = shown_contents(env, toklo_l)
+    window = open_catalogue(env, toklo_l, True)
+    table = window.tool_table
+    shown, plain = floor_window(table)
+    toklo_qt_floor.Rows(pictures, names, bullets).fill_plain(shiboken2.getCppPointer(plain)[0], list(range(len(names))))
+    settle(app)
+
+    def wheel(view):
+        viewport = view.viewport()
+        toklo_qt_floor.wheel(shiboken2.getCppPointer(viewport)[0], viewport.width() // 2, viewport.height() // 2, -120)
+
+    def page(view):
+        view.verticalScrollBar().triggerAction(QtWidgets.QAbstractSlider.SliderPageStepAdd)
+
+    def step(view, move):
+        """Seconds of one step down (from the top again once at the end), until painted."""
+        bar = view.verticalScrollBar()
+        if bar.value() >= bar.maximum():
+            bar.setValue(0)
+            settle(app)
+        before = bar.value()
+        gc.collect()
+        start = time.perf_counter()
+        move(view)
+        settle(app)
+        seconds = time.perf_counter() - start
+        if bar.value() <= before:
+            raise SystemExit("a scroll step did not move the view")
+        return seconds
+
+    steps = [(wheel, Row("wheel notch over the rows", goal=1.5)), (page, Row("page step of the scroll bar", goal=1.5))]
+    for _ in range(rounds):
+        for move, row in steps:
+            module = baseline = 0.0
+            for _ in range(SCROLL_STEPS):
+                module += step(table, move)
+                baseline += step(plain, move)
+            row.a.append(module / SCROLL_STEPS)
+            row.b.append(baseline / SCROLL_STEPS)
+    window.close()
+    shown.close()
+    shown.deleteLater()
+    del window, table, plain, shown
+    settle(app)
+    print_rows("scroll: one step down over the %d catalogue rows (mean of %d per round), until painted; baseline: "
+               "the same step over a plain QTableWidget of the same size with two QLabel cells per row (the "
+               "picture; the name and bullet points) under the same style sheet" % (SHOWN_RECORDS, SCROLL_STEPS),
+               [row for _, row in steps], "catalogue", "plain")
 
 
 # ---- request_to_db -----------------------------------------------------------------------------
@@ -532,7 +763,8 @@ def prepare_process(build, product_base=None):
     for name in PROXY_VARIABLES + ("MORVEK_NO_WEB", "MORVEK_USE_LEGACY_API"):
         os.environ.pop(name, None)
     os.environ["QT_QPA_PLATFORM"] = "offscreen"
-    sys.path[:0] = [os.path.join(build, "module"), os.path.join(REPO, "standin", "host"), REPO]
+    sys.path[:0] = [os.path.join(build, "module"), os.path.join(build, "bench"), os.path.join(REPO, "standin", "host"),
+                    REPO]
     from PySide2 import QtCore
     QtCore.qInstallMessageHandler(lambda kind, context, text: None)  # the offscreen platform's notes
     if product_base:
@@ -577,17 +809,16 @@ def main():
         from PySide2 import QtWidgets
         env.app = QtWidgets.QApplication.instance() or QtWidgets.QApplication([sys.argv[0]])
         from standin import product
-        from standin.webservice.catalogue import make_catalogue
         env.product_base = os.path.join(env.tmp, "product")
         product.use_product(product.make_product(env.product_base, web_host=web_host,
                                                  settings={"cache": "True", "online": "True"}))
-        env.shown_tools = [t.name for t in make_catalogue(GENERATED_TOOLS).tools if t.public]
+        env.shown_tools = [t.name for t in bench_catalogue().tools if t.public]
 
         print("== toklo benchmarks: %s, %d rounds per row%s, the module's side and its baseline in turn in each round"
               % (build, rounds, " (fewer than 21: indicative only)" if rounds < 21 else ""))
         print("   stand-in web service on %s in a child process; times per call; ratio = module / baseline of "
               "the minima and of the medians" % web_host)
-        if "show" in args.only or "memory" in args.only:
+        if set(args.only) & {"show", "search", "scroll", "memory"}:
             # The first opening fills the preview cache from the service (and sends the statistics).
             import toklo_l
             window = toklo_l.show()
@@ -597,6 +828,10 @@ def main():
             settle(env.app)
         if "show" in args.only:
             bench_show(env, rounds)
+        if "search" in args.only:
+            bench_search(env, rounds)
+        if "scroll" in args.only:
+            bench_scroll(env, rounds)
         if "requests" in args.only:
             bench_requests(env, rounds)
         if "memory" in args.only:
