@@ -43,6 +43,19 @@ WEB_HOST = "localhost"
 WEB_PORT = int(os.environ.get("TOKLO_WEB_PORT", "47443"))  # as scripts/setup.sh built it
 ACTION_URL = "https://{}:{}/action.php".format(WEB_HOST, WEB_PORT)
 
+# Under the sanitizers (scripts/asan.sh) their runtimes are preloaded: a child keeps them whatever
+# it preloads itself, and runs without Python's faulthandler, which would hide their report.
+SANITIZER_PRELOAD = os.environ.get("LD_PRELOAD", "") if "libasan" in os.environ.get("LD_PRELOAD", "") else ""
+CHILD_PYTHON = [sys.executable] + ([] if SANITIZER_PRELOAD else ["-X", "faulthandler"])
+
+
+def keep_sanitizers(env):
+    """env, with the sanitizer runtimes first in its LD_PRELOAD when the tests run under them."""
+    if SANITIZER_PRELOAD and not env.get("LD_PRELOAD", "").startswith(SANITIZER_PRELOAD):
+        env["LD_PRELOAD"] = ":".join(filter(None, [SANITIZER_PRELOAD, env.get("LD_PRELOAD")]))
+    return env
+
+
 # Variables the module or the stand-in platform reads; every test starts without them.
 ENVIRONMENT = ("MORVEK_ROUTE", "MORVEK_USE_LEGACY_API", "MORVEK_NO_WEB", "MORVEK_SEND_STATISTICS",
                "MORVEK_SHOW_WINDOWBAR", "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
@@ -157,7 +170,8 @@ def run_child(tree, ca_file):
         child_env["PYTHONPATH"] = os.pathsep.join([MODULE_DIR, REPO, child_env["PYTHONPATH"]])
         child_env["QT_QPA_PLATFORM"] = "offscreen"
         child_env.update(env or {})
-        return subprocess.run([sys.executable, "-X", "faulthandler", "-c", textwrap.dedent(code)],
+        keep_sanitizers(child_env)
+        return subprocess.run(CHILD_PYTHON + ["-c", textwrap.dedent(code)],
                               env=child_env, capture_output=True, text=True, timeout=timeout)
 
     return run

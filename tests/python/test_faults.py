@@ -23,7 +23,7 @@ import pytest
 from standin import product as standin_product
 from standin.webservice import Fault
 
-from conftest import ACTION_URL, ENVIRONMENT, MODULE_DIR, REPO, WEB_HOST, WEB_PORT
+from conftest import ACTION_URL, CHILD_PYTHON, ENVIRONMENT, MODULE_DIR, REPO, WEB_HOST, WEB_PORT
 
 # The time limits of a test build, in seconds (SHORT_WEB_LIMITS in src/core/web_limits.h).
 STALL, REQUEST, PREVIEW = 2, 10, 3
@@ -134,7 +134,7 @@ def children(web_service, ca_file, hanging_proxy, tmp_path_factory):
                    QT_QPA_PLATFORM="offscreen",
                    MORVEK_ROUTE=endpoint)
         process = subprocess.Popen(
-            [sys.executable, "-X", "faulthandler", os.path.join(os.path.dirname(__file__), "fault_child.py"),
+            CHILD_PYTHON + [os.path.join(os.path.dirname(__file__), "fault_child.py"),
              json.dumps(spec)], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         started[name] = (process, tree, index, endpoint)
     yield started
