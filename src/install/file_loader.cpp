@@ -107,7 +107,10 @@ QString download_status_text(const QString& tool_name, int index, int count, int
 }
 
 FileLoader::FileLoader(QObject* owner_object)
-    : QThread(nullptr), owner(owner_object), fixed_owner_(owner_object) {
+    : QThread(nullptr),
+      owner(owner_object),
+      fixed_owner_(owner_object),
+      owner_thread_(owner_object ? owner_object->thread() : nullptr) {
     attach_worker(owner_object, this);
 }
 
@@ -132,8 +135,12 @@ void FileLoader::set_download_data(const QString& mode_, const QString& url_, co
     count_tools_to_install = count_tools_to_install_;
 }
 
+QObject* FileLoader::live_owner() const {
+    return QThread::currentThread() == owner_thread_ ? owner.data() : fixed_owner_;
+}
+
 void FileLoader::emit_owner(const char* signal, const QVariantList& payload) {
-    QObject* target = fixed_owner_;
+    QObject* target = live_owner();
     if (!target)
         fail(ErrorKind::Runtime, QStringLiteral("the download's owner no longer exists"));
     // Invoking a signal emits it on this thread; receivers on another thread get it queued.
@@ -145,7 +152,7 @@ void FileLoader::emit_owner(const char* signal, const QVariantList& payload) {
 void FileLoader::tell_user(const QString& text) {
     // The message goes over the main window: the owner's toklo_panel when it has one (the detail
     // page of an install), otherwise the owner itself (the main window of an update).
-    QObject* target = fixed_owner_;
+    QObject* target = live_owner();
     QPointer<QWidget> parent;
     if (target) {
         const QVariant panel = target->property("toklo_panel");
@@ -239,7 +246,8 @@ bool FileLoader::run_download() {
             emit_owner("sig_exec_post_update", {file_tmp, tool_name, QVariant(additional_data)});
         return true;
     } catch (...) {
-        const bool stopped = isInterruptionRequested();
+        // Stopped because the host exits, or because the owner went (its window was closed).
+        const bool stopped = isInterruptionRequested() || !live_owner();
         const QString reason = failure_text(std::current_exception());
         // Nothing of a download that failed is kept.
         if (!written_.isEmpty())

@@ -60,7 +60,13 @@ protected:
 
 private:
     QObject* const fixed_owner_;  // read by the worker thread; never changes
+    QThread* const owner_thread_;  // the owner's thread when the worker was built
     QString written_;             // the file the run has made and still owns, or empty
+
+    // The owner, or nullptr once it is gone. A run on the owner's own thread (an install) can see
+    // it go: a handler of its signals may run an event loop that deletes it. A worker thread's
+    // owner waits for the worker before it goes.
+    QObject* live_owner() const;
 
     void emit_owner(const char* signal, const QVariantList& payload);
     void report_unreachable(const QString& error);

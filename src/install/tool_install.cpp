@@ -89,6 +89,7 @@ InstallPlan plan_install(const QString& tooldata, const QString& tools_dir) {
 void install_tool(QObject* page, QWidget* main_window, const QString& tooldata) {
     const KeepAlive keep(main_window);
     const QPointer<QWidget> parent(main_window);
+    const QPointer<QObject> owner(page);
     InstallPlan plan;
     try {
         plan = plan_install(tooldata, helper().get_tools_dir());
@@ -110,9 +111,13 @@ void install_tool(QObject* page, QWidget* main_window, const QString& tooldata) 
     }
     if (!run_modal(*notice))
         return;
+    // The dialog's event loop runs what was posted before: a window that show() had replaced goes
+    // then, its page with it, and the install ends here.
+    if (!owner)
+        return;
 
     remove_stale_leftovers(QFileInfo(plan.zip_path).path());
-    FileLoader loader(page);
+    FileLoader loader(owner);
     loader.set_download_data(QStringLiteral("download"), plan.url, plan.zip_path, plan.tool);
     loader.run_download();
 }

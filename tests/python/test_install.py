@@ -359,3 +359,49 @@ def test_a_full_disk_is_reported_with_the_systems_cause(toklo_l, web, tree, shop
     failed = "The download of Demo failed: " if step == "download" else "The installation of Demo failed: "
     assert text.startswith(failed) and "No space left on device" in text, text
     assert listing(small_disk) == [] and web.downloads == {}
+
+
+# How the window of an install goes while the install's handler runs an event loop: its
+# deletion posted before the click (show() replaced it) and run by the terms dialog's loop, or
+# deleted by Python while the page's display is brought to the screen during the download.
+WINDOW_GOES = {
+    "replaced before the click": "toklo_l.show()",
+    "deleted during the download": """
+        def force_update_view():
+            old.deleteLater()
+            QtCore.QCoreApplication.sendPostedEvents(None, QtCore.QEvent.DeferredDelete)
+        toklo.helper.force_update_view = force_update_view""",
+}
+
+
+@pytest.mark.parametrize("goes", list(WINDOW_GOES.values()), ids=list(WINDOW_GOES))
+def test_an_install_whose_window_goes_stops_quietly(web, run_child, tree, goes):
+    import textwrap
+    web.script(path=ARCHIVE_PATH, body=tool_archive(), content_type="application/zip")
+    result = run_child("""
+        import json, os
+        import shiboken2
+        from PySide2 import QtCore, QtWidgets
+        app = QtWidgets.QApplication([])
+        import toklo.helper, toklo_l
+        toklo.helper.record_message_boxes(True)
+
+        def accept():
+            notice = QtWidgets.QApplication.activeModalWidget()
+            if not isinstance(notice, toklo_l.Notice):
+                return QtCore.QTimer.singleShot(5, accept)
+            notice.radio_accept.click()
+            notice.push_install.click()
+
+        old = toklo_l.show()
+{goes}
+        page = old.tool_information
+        page.load_information({record!r})
+        QtCore.QTimer.singleShot(0, accept)
+        page.push_install.click()
+        print(json.dumps({{"page_alive": shiboken2.isValid(page), "tools": os.listdir(toklo.helper.get_tools_dir()),
+                          "messages": [text for _, text in toklo.helper.MESSAGE_BOXES]}}))
+    """.format(record=RECORD, goes=textwrap.indent(textwrap.dedent(goes).strip(), " " * 8)), timeout=60)
+    assert result.returncode == 0, result.stderr[-3000:]
+    assert json.loads(result.stdout.strip().splitlines()[-1]) == {"page_alive": False, "tools": [], "messages": []}
+    assert web.downloads == {}
