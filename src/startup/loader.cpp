@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -100,9 +101,16 @@ void Loader::fade_in() {
     setWindowOpacity(windowOpacity() + FADE_INTERVAL);
     if (windowOpacity() >= 1) {
         timer->stop();
+        // Building the main window may run an event loop (the support module's
+        // force_update_view): a release of this splash waits until the fade has returned, and a
+        // splash that Python deleted meanwhile is not touched again.
+        const KeepAlive keep(this);
+        const QPointer<Loader> self(this);
         try {
             on_finished();
         } catch (...) {
+            if (!self)
+                return;
             // Never an opaque splash that stays: it closes, and the artist learns why.
             const QString cause = current_exception_text();
             close_splash();
@@ -114,8 +122,10 @@ void Loader::fade_in() {
 }
 
 void Loader::on_finished() {
+    const QPointer<Loader> self(this);
     show_main_window();
-    close_splash();
+    if (self)
+        close_splash();
 }
 
 void Loader::keyPressEvent(QKeyEvent* event) {
@@ -152,7 +162,9 @@ void load() {
     splash->raise();
     splash->show();
     QTimer::singleShot(1000, [] {
-        guarded("load.position_window", [] { helper().position_window(state().loader.window.data()); });
+        // A splash that is gone by now is not placed.
+        if (QWidget* newest = state().loader.window.data())
+            guarded("load.position_window", [newest] { helper().position_window(newest); });
     });
 }
 

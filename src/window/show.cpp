@@ -22,6 +22,8 @@ void close_held_window() noexcept {
 Toklor* show(const QString& show_tab, std::optional<QPoint> move) {
     close_held_window();
     auto* window = new Toklor(show_tab);
+    // Building it may run the event loop, in which another show() can have opened a window.
+    close_held_window();
     state().tklr = window;
     window->show();
     window->raise();

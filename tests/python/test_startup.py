@@ -1,5 +1,6 @@
 """Start-up as Nuke runs it: init() when Nuke starts, load() from the menu, and the splash."""
 import datetime
+import json
 import os
 import stat
 import time
@@ -297,3 +298,59 @@ def test_a_main_window_that_cannot_be_built_closes_the_splash_and_says_why(toklo
     assert toklo_l.tklr is None
     assert toklo.helper.MESSAGE_BOXES == [
         (None, "The tool manager could not open:\nRuntimeError: broken support module\nThe log file has the details.")]
+
+
+def test_a_splash_that_goes_while_it_opens_the_main_window_is_not_touched_again(run_child):
+    # Two loads; Escape reaches the first splash inside an event loop that its own fade runs while
+    # the main window is built, so the splash is deleted before its fade returns. The second splash,
+    # which the placements are for, is deleted before they run.
+    result = run_child("""
+        import json
+        import shiboken2
+        from PySide2 import QtCore, QtGui, QtWidgets
+        app = QtWidgets.QApplication([])
+        import toklo.helper, toklo_l
+        stored = toklo.helper.load_settings
+        toklo.helper.load_settings = lambda: dict(stored(), online="False")
+
+        toklo_l.load()
+        first = toklo_l.loader
+        toklo_l.load()
+        second = toklo_l.loader
+        real_force_update_view = toklo.helper.force_update_view
+        def force_update_view():
+            if shiboken2.isValid(first) and first.timer.isActive() is False and first.isVisible():
+                QtWidgets.QApplication.postEvent(
+                    first, QtGui.QKeyEvent(QtCore.QEvent.KeyPress, QtCore.Qt.Key_Escape, QtCore.Qt.NoModifier))
+            real_force_update_view()
+        toklo.helper.force_update_view = force_update_view
+        placed = []
+        toklo.helper.position_window = placed.append
+        second.deleteLater()
+        def done():
+            if toklo_l.tklr is not None and toklo_l.tklr.isVisible():
+                app.quit()
+            else:
+                QtCore.QTimer.singleShot(50, done)
+        QtCore.QTimer.singleShot(1100, done)  # after the placements
+        QtCore.QTimer.singleShot(30000, app.quit)
+        app.exec_()
+        print(json.dumps({"first": shiboken2.isValid(first), "second": shiboken2.isValid(second), "placed": placed,
+                          "window": toklo_l.tklr is not None and toklo_l.tklr.isVisible()}))
+    """, timeout=60)
+    assert result.returncode == 0, result.stderr[-3000:]
+    assert "Traceback" not in result.stderr
+    assert json.loads(result.stdout.strip().splitlines()[-1]) == {
+        "first": False, "second": False, "placed": [], "window": True}
+
+
+def test_two_loads_leave_one_main_window(toklo_l, make_tree, env, qtbot):
+    # The second splash may open its window from inside the first one's (the support module's
+    # force_update_view runs the event loop while a window is built): one of them stays.
+    offline(make_tree)
+    toklo_l.load()
+    toklo_l.load()
+    qtbot.waitUntil(lambda: not any(isinstance(w, toklo_l.Loader) and w.isVisible()
+                                    for w in QtWidgets.QApplication.topLevelWidgets()), timeout=10000)
+    windows = [w for w in QtWidgets.QApplication.topLevelWidgets() if isinstance(w, toklo_l.Toklor) and w.isVisible()]
+    assert windows == [toklo_l.tklr]
