@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "core/helpers.h"
 #include "core/platform.h"
@@ -373,13 +374,20 @@ private:
 };
 
 // Shuts down the connection under each open response (an http.client response, as urllib gives),
-// which ends a read that waits on it; responses of other kinds are left alone.
+// which ends a read that waits on it; responses of other kinds are left alone. Runs with the
+// interpreter lock. The set's lock is held only to take references: a worker that holds the
+// interpreter lock may wait for it (its response closing), and Python gives the interpreter lock
+// away during the calls below.
 void cut_open_responses() {
-    std::lock_guard<std::mutex> lock(open_responses_mutex);
-    for (PyObject* response : open_responses) {
+    std::vector<pyb::object> responses;
+    {
+        std::lock_guard<std::mutex> lock(open_responses_mutex);
+        for (PyObject* response : open_responses)
+            responses.push_back(pyb::reinterpret_borrow<pyb::object>(response));
+    }
+    for (const pyb::object& response : responses) {
         try {
-            pyb::handle r(response);
-            pyb::object connection = r.attr("fp").attr("raw").attr("_sock");
+            pyb::object connection = response.attr("fp").attr("raw").attr("_sock");
             connection.attr("shutdown")(pyb::module_::import("socket").attr("SHUT_RDWR"));
         } catch (pyb::error_already_set&) {
         }

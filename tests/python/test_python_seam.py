@@ -198,6 +198,28 @@ connection.sendall(b"HTTP/1.1 200 OK\\r\\nContent-Length: 100000000\\r\\n\\r\\n"
 time.sleep(60)
 """
 
+TRICKLING_SERVER = """
+import socket, threading, time
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(64)
+print(server.getsockname()[1], flush=True)
+def answer(connection):
+    connection.recv(65536)
+    connection.sendall(b"HTTP/1.1 200 OK\\r\\nContent-Length: 100000000\\r\\n\\r\\n")
+    while True:
+        connection.sendall(b"x" * 16)
+        time.sleep(0.2)
+deadline = time.time() + 30
+server.settimeout(1)
+while time.time() < deadline:
+    try:
+        connection, _ = server.accept()
+    except socket.timeout:
+        continue
+    threading.Thread(target=answer, args=(connection,), daemon=True).start()
+"""
+
 SERVER = """
 import socket, threading, time
 server = socket.socket()
@@ -262,6 +284,27 @@ EXITS = {
         l.start()
         time.sleep(1)
     """,
+    "Python subclasses of the worker and Python threads download": """
+        import subprocess, sys
+        server = subprocess.Popen([sys.executable, "-c", TRICKLING_SERVER], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True)
+        url = "http://127.0.0.1:{}/t.zip".format(server.stdout.readline().strip())
+        toklo.helper.urlopen = real_urlopen
+
+        class Worker(toklo_l.FileLoader):
+            def run(self):
+                super().run()
+
+        w = toklo_l.Toklor()
+        workers = [Worker(w) for _ in range(6)] + [toklo_l.FileLoader(w) for _ in range(3)]
+        for index, loader in enumerate(workers):
+            loader.set_download_data(mode="update", url=url, file_tmp=ZIP + str(index), tool_name="t")
+        for loader in workers[:7]:
+            loader.start()
+        for loader in workers[7:]:
+            threading.Thread(target=loader.run, daemon=True).start()
+        time.sleep(1)
+    """,
     "a window, the splash and a timer are alive": """
         w = toklo_l.show()
         toklo_l.load()
@@ -274,8 +317,8 @@ EXITS = {
 @pytest.mark.parametrize("work", list(EXITS.values()), ids=list(EXITS))
 def test_the_interpreter_exits_cleanly_with_work_still_running(run_child, tmp_path, work):
     import textwrap
-    code = SLOW_ARCHIVE + "ZIP = {!r}\nSERVER = {!r}\nSTALLED_SERVER = {!r}\n".format(
-        str(tmp_path / "t.zip"), SERVER, STALLED_SERVER) + textwrap.dedent(work) + "print('leaving')\n"
+    code = SLOW_ARCHIVE + "ZIP = {!r}\nSERVER = {!r}\nSTALLED_SERVER = {!r}\nTRICKLING_SERVER = {!r}\n".format(
+        str(tmp_path / "t.zip"), SERVER, STALLED_SERVER, TRICKLING_SERVER) + textwrap.dedent(work) + "print('leaving')\n"
     started = time.monotonic()
     result = run_child(code, timeout=30)
     assert result.returncode == 0, result.stderr[-3000:]
