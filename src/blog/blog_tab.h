@@ -2,6 +2,7 @@
 // The "Blog" tab: the maker's latest blog entries, each with a button that opens the full post.
 // Its table belongs to the main window's widget tree.
 
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
@@ -24,7 +25,7 @@ public:
     void browse_blog_entry(const QString& timestamp_id);
 
     QVariantList blog_entries;
-    QTableWidget* table_blog_entries = nullptr;
+    QPointer<QTableWidget> table_blog_entries;
 
 private:
     WindowFrame& window_;

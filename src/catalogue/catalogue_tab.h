@@ -2,6 +2,7 @@
 // The "All tools" tab: the search field and the catalogue table beside the detail page; offline,
 // the no-web picture in their place. Its widgets belong to the main window's widget tree.
 
+#include <QPointer>
 #include <QString>
 
 class QGroupBox;
@@ -34,14 +35,14 @@ public:
 
     QString search;
 
-    QLabel* label_no_web = nullptr;  // the tab's page when the window is offline
-    QGroupBox* group_alltools = nullptr;
-    QLineEdit* input_tool_search = nullptr;
-    ToolTable* tool_table = nullptr;
-    ToolInformationDetail* tool_information = nullptr;
-    QVBoxLayout* layout_tools_table = nullptr;       // the search field above the table
-    QHBoxLayout* layout_table_and_detail = nullptr;  // that column beside the detail page
-    QVBoxLayout* layout_alltools = nullptr;          // the group's layout
+    QPointer<QLabel> label_no_web;  // the tab's page when the window is offline
+    QPointer<QGroupBox> group_alltools;
+    QPointer<QLineEdit> input_tool_search;
+    QPointer<ToolTable> tool_table;
+    QPointer<ToolInformationDetail> tool_information;
+    QPointer<QVBoxLayout> layout_tools_table;       // the search field above the table
+    QPointer<QHBoxLayout> layout_table_and_detail;  // that column beside the detail page
+    QPointer<QVBoxLayout> layout_alltools;          // the group's layout
 
 private:
     CataloguePanel& window_;

@@ -4,6 +4,7 @@
 // the dialog has ended accepted, tools_to_install holds the chosen names in row order.
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -43,8 +44,11 @@ class InstallCell : public QWidget {
 public:
     InstallCell(const QString& name, QWidget* parent = nullptr);
 
-    QCheckBox* check = nullptr;
+    QPointer<QCheckBox> check;
     QString toolname;
+
+private:
+    Published published_{this};
 };
 
 class DownloadToolChooser : public QDialog {
@@ -73,16 +77,16 @@ public:
     // The install cell of a row (nullptr when the row has none).
     InstallCell* install_cell(int row) const;
 
-    QLabel* label_info = nullptr;
-    QRadioButton* radio_install_all = nullptr;
-    QRadioButton* radio_install_custom = nullptr;
-    QTableWidget* table = nullptr;
-    QPushButton* button_install = nullptr;
-    QPushButton* button_cancel = nullptr;
-    QVBoxLayout* layout_main = nullptr;
-    QHBoxLayout* layout_radio = nullptr;
-    QGroupBox* group_radio = nullptr;
-    QHBoxLayout* layout_buttons = nullptr;
+    QPointer<QLabel> label_info;
+    QPointer<QRadioButton> radio_install_all;
+    QPointer<QRadioButton> radio_install_custom;
+    QPointer<QTableWidget> table;
+    QPointer<QPushButton> button_install;
+    QPointer<QPushButton> button_cancel;
+    QPointer<QVBoxLayout> layout_main;
+    QPointer<QHBoxLayout> layout_radio;
+    QPointer<QGroupBox> group_radio;
+    QPointer<QHBoxLayout> layout_buttons;
     QStringList tools_to_install;
 
 private:

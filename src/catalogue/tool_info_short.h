@@ -1,6 +1,7 @@
 #pragma once
 // The name cell of a catalogue row: the tool's name above its bullet points.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -24,9 +25,9 @@ public:
 
     QString name;
     QString bulletpoints;
-    QLabel* label_name = nullptr;
-    QTextEdit* info = nullptr;
-    QVBoxLayout* layout_main = nullptr;
+    QPointer<QLabel> label_name;
+    QPointer<QTextEdit> info;
+    QPointer<QVBoxLayout> layout_main;
 
 private:
     Published published_{this};

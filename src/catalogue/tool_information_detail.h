@@ -80,18 +80,18 @@ public:
     QString vimeo_link_nr;
     std::optional<QStringList> installed_tools;  // set by the first load
 
-    ToolDownloadStatus* tool_download_status = nullptr;
+    QPointer<ToolDownloadStatus> tool_download_status;
     std::unique_ptr<VideoPlayer> video;
-    QTextEdit* info = nullptr;
-    QPushButton* push_buy = nullptr;
-    QPushButton* push_install = nullptr;
-    QLabel* label_installed_info = nullptr;
-    QPushButton* push_more_info = nullptr;
+    QPointer<QTextEdit> info;
+    QPointer<QPushButton> push_buy;
+    QPointer<QPushButton> push_install;
+    QPointer<QLabel> label_installed_info;
+    QPointer<QPushButton> push_more_info;
 
-    QVBoxLayout* layout_push = nullptr;
-    QHBoxLayout* layout_view = nullptr;
-    QHBoxLayout* layout_info = nullptr;
-    QVBoxLayout* layout_main = nullptr;
+    QPointer<QVBoxLayout> layout_push;
+    QPointer<QHBoxLayout> layout_view;
+    QPointer<QHBoxLayout> layout_info;
+    QPointer<QVBoxLayout> layout_main;
 
 Q_SIGNALS:
     void sig_update_download_status(const QVariantList& status);  // [percent, status text]

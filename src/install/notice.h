@@ -4,6 +4,7 @@
 // working "install" button only while the first is chosen.
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include "core/lifetime.h"
@@ -40,21 +41,21 @@ public:
     bool accept_notice = false;
     QString content_text_license;  // the terms as the web service sent them
 
-    QLabel* header = nullptr;
-    QLabel* label_logo = nullptr;
-    QLabel* label_line = nullptr;
-    QLabel* label_text_top = nullptr;
-    QTextEdit* text_license = nullptr;
-    QRadioButton* radio_accept = nullptr;
-    QRadioButton* radio_decline = nullptr;
-    QLabel* label_line2 = nullptr;
-    QPushButton* push_install = nullptr;
-    QPushButton* push_install_disabled = nullptr;
-    QPushButton* push_cancel = nullptr;
+    QPointer<QLabel> header;
+    QPointer<QLabel> label_logo;
+    QPointer<QLabel> label_line;
+    QPointer<QLabel> label_text_top;
+    QPointer<QTextEdit> text_license;
+    QPointer<QRadioButton> radio_accept;
+    QPointer<QRadioButton> radio_decline;
+    QPointer<QLabel> label_line2;
+    QPointer<QPushButton> push_install;
+    QPointer<QPushButton> push_install_disabled;
+    QPointer<QPushButton> push_cancel;
 
-    QHBoxLayout* layout_top = nullptr;
-    QVBoxLayout* layout_main = nullptr;
-    QHBoxLayout* layout_push = nullptr;
+    QPointer<QHBoxLayout> layout_top;
+    QPointer<QVBoxLayout> layout_main;
+    QPointer<QHBoxLayout> layout_push;
 
 private:
     Published published_{this};

@@ -3,6 +3,7 @@
 // label. The detail page holds one for an install, the main window one for an update.
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QVariantList>
 #include <QWidget>
 
@@ -24,9 +25,9 @@ public:
     // where it was (the bar refuses it); the label takes the text all the same.
     void show_status(int percent, const QString& text);
 
-    QProgressBar* download_progress = nullptr;
-    QLabel* info_download = nullptr;
-    QVBoxLayout* layout_main = nullptr;
+    QPointer<QProgressBar> download_progress;
+    QPointer<QLabel> info_download;
+    QPointer<QVBoxLayout> layout_main;
 
     // When show_status_pair_now last drew the display.
     QElapsedTimer drawn;

@@ -3,6 +3,7 @@
 // "update" goes on, "show in-depth changes" opens the tool's page of updates, "cancel" gives up.
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include "core/lifetime.h"
@@ -35,11 +36,11 @@ public:
     QString version;
     QString info_text;  // the change text given to the constructor
 
-    QTextEdit* info = nullptr;
-    QPushButton* push_update = nullptr;
-    QPushButton* push_changeslog = nullptr;
-    QPushButton* push_cancel = nullptr;
-    QGridLayout* layout_main = nullptr;
+    QPointer<QTextEdit> info;
+    QPointer<QPushButton> push_update;
+    QPointer<QPushButton> push_changeslog;
+    QPointer<QPushButton> push_cancel;
+    QPointer<QGridLayout> layout_main;
 
 private:
     Published published_{this};

@@ -53,18 +53,18 @@ public:
     // Whether a load check box changed since the window was built (Nuke must restart).
     bool tools_load_changed = false;
 
-    QGroupBox* group_installed_tools = nullptr;
-    QTableWidget* table_toklo = nullptr;
-    QTableWidget* table_installed_tools = nullptr;
-    ToolDownloadStatus* file_update_progress = nullptr;
+    QPointer<QGroupBox> group_installed_tools;
+    QPointer<QTableWidget> table_toklo;
+    QPointer<QTableWidget> table_installed_tools;
+    QPointer<ToolDownloadStatus> file_update_progress;
     // The main window's update worker (it owns it); set by the window's build.
-    FileLoader* update_loader = nullptr;
-    QVBoxLayout* layout_installedtools = nullptr;
+    QPointer<FileLoader> update_loader;
+    QPointer<QVBoxLayout> layout_installedtools;
 
     // The cells of the row built last (non-owning; the tables own the cells).
-    QLabel* label_tool_logo = nullptr;
-    QLabel* label_name = nullptr;
-    QLabel* label_version = nullptr;
+    QPointer<QLabel> label_tool_logo;
+    QPointer<QLabel> label_name;
+    QPointer<QLabel> label_version;
     QPointer<QLabel> label_load;
     QPointer<QLabel> label_update;
     QPointer<QPushButton> push_update;

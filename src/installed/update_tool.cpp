@@ -2,6 +2,7 @@
 // (install/tool_update.h).
 
 #include "core/errors.h"
+#include "install/file_loader.h"
 #include "install/tool_update.h"
 #include "installed/installed_tab.h"
 

@@ -2,6 +2,7 @@
 // The manager's change log ("CHANGELOG.md" of the product) in a modal, frameless window of fixed
 // size that stays on top and is dragged by its surface.
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -51,11 +52,11 @@ public:
     // closes the window; every other key that reaches it is dropped.
     void keyPressEvent(QKeyEvent* event) override;
 
-    QTextEdit* text_changelog = nullptr;
-    QPushButton* push_show_online_updates = nullptr;
-    QPushButton* push_close = nullptr;
-    QVBoxLayout* layout_main = nullptr;
-    QHBoxLayout* layout_push = nullptr;
+    QPointer<QTextEdit> text_changelog;
+    QPointer<QPushButton> push_show_online_updates;
+    QPointer<QPushButton> push_close;
+    QPointer<QVBoxLayout> layout_main;
+    QPointer<QHBoxLayout> layout_push;
 
 private:
     Published published_{this};

@@ -3,6 +3,7 @@
 // at the bottom right of Nuke's main window and fades away when the artist dismisses it.
 
 #include <QFont>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -65,16 +66,16 @@ public:
     QStringList tools_list;
     std::unique_ptr<QTimer> timer_position;
     std::unique_ptr<QTimer> timer_fade_out;
-    QPushButton* push_close = nullptr;
-    QCheckBox* checkbox_no_notification = nullptr;
-    QLabel* label_pic = nullptr;
+    QPointer<QPushButton> push_close;
+    QPointer<QCheckBox> checkbox_no_notification;
+    QPointer<QLabel> label_pic;
     QFont font_name;
-    QLabel* label_name = nullptr;
+    QPointer<QLabel> label_name;
     QFont font_message;
-    QLabel* label_message = nullptr;
-    QHBoxLayout* layout_top = nullptr;
-    QVBoxLayout* layout_content = nullptr;
-    QHBoxLayout* layout_master = nullptr;
+    QPointer<QLabel> label_message;
+    QPointer<QHBoxLayout> layout_top;
+    QPointer<QVBoxLayout> layout_content;
+    QPointer<QHBoxLayout> layout_master;
     bool quit_ = false;  // set once the fade has closed the pop-up
 
 private:

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,12 @@
 namespace toklo::py {
 
 void bind_download_tool_chooser(pyb::module_& m) {
+    // The cell in column 0 of a row: the row's choice and its tool name.
+    PyClass(m, "InstallCell", qt_widgets("QWidget"), &InstallCell::staticMetaObject)
+        .field("check", &InstallCell::check)
+        .writable_field("toolname", &InstallCell::toolname)
+        .done();
+
     using Dialog = DownloadToolChooser;
     PyClass(m, "DownloadToolChooser", qt_widgets("QDialog"), &Dialog::staticMetaObject)
         .init([] { return build<Dialog>(); })

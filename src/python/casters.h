@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -168,6 +169,22 @@ struct type_caster<T, std::enable_if_t<std::is_base_of<QObject, T>::value>> {
     }
     template <typename U>
     using cast_op_type = pybind11::detail::cast_op_type<U>;
+};
+
+// A QPointer travels as the object it points to: None once the object is gone.
+template <typename T>
+struct type_caster<QPointer<T>> {
+    PYBIND11_TYPE_CASTER(QPointer<T>, const_name("QObject"));
+    bool load(handle src, bool convert) {
+        make_caster<T*> inner;
+        if (!inner.load(src, convert))
+            return false;
+        value = cast_op<T*>(inner);
+        return true;
+    }
+    static handle cast(const QPointer<T>& src, return_value_policy policy, handle parent) {
+        return make_caster<T*>::cast(src.data(), policy, parent);
+    }
 };
 
 // The object a class factory built, handed to the class's __init__ (pyclass.h).

@@ -1,5 +1,6 @@
 #include "python/outside.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <mutex>
 #include <set>
@@ -282,7 +283,7 @@ class PyVideoPlayer final : public VideoPlayer {
 public:
     PyVideoPlayer(pyb::object player, QWidget* widget) : player_(std::move(player)), widget_(widget) {}
     ~PyVideoPlayer() override { drop(player_); }
-    QWidget* widget() override { return widget_; }
+    QWidget* widget() override { return widget_.data(); }
     void set(const QString& toolName) override {
         gil g;
         player_.attr("set")(toolName);
@@ -294,7 +295,7 @@ public:
 
 private:
     pyb::object player_;
-    QWidget* widget_;
+    QPointer<QWidget> widget_;  // built by Python, which may delete it
 };
 
 class PyVideo final : public VideoModule {

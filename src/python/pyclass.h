@@ -38,6 +38,10 @@ namespace detail {
 // other member as it is.
 template <typename M>
 struct Presented {
+    // A plain pointer to a Qt object would dangle once Python deleted the object: such members
+    // are held as QPointer.
+    static_assert(!(std::is_pointer_v<M> && std::is_base_of_v<QObject, std::remove_pointer_t<M>>),
+                  "bind a Qt object member held as QPointer");
     static const M& get(const M& member, const char*) { return member; }
 };
 template <typename T>
@@ -62,6 +66,15 @@ struct Presented<QList<T*>> {
         pybind11::list out;
         for (T* item : member)
             out.append(pybind11::cast(item));
+        return out;
+    }
+};
+template <typename T>
+struct Presented<QList<QPointer<T>>> {
+    static pybind11::list get(const QList<QPointer<T>>& member, const char*) {
+        pybind11::list out;
+        for (const QPointer<T>& item : member)
+            out.append(pybind11::cast(item.data()));
         return out;
     }
 };

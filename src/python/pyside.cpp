@@ -35,14 +35,6 @@ PyTypeObject* module_class(const QMetaObject* meta) {
     return nullptr;
 }
 
-// Wrappers of other Qt objects that the module handed out, held while their objects live.
-QHash<QObject*, pyb::object>& held() {
-    static auto* map = new QHash<QObject*, pyb::object>();
-    return *map;
-}
-
-
-
 PyTypeObject* qobject_type() {
     static PyTypeObject* type = reinterpret_cast<PyTypeObject*>(qt().QtCore.attr("QObject").ptr());
     return type;
@@ -84,6 +76,55 @@ PyObject* publish(QObject* obj) {
     return w;  // the reference the C++ side holds
 }
 
+void end_wrapper(QObject* obj) noexcept {
+    if (!python_callable())
+        return;
+    try {
+        PythonLock lock;
+        release_wrapper(obj);
+    } catch (...) {
+        // The interpreter is going; so are the wrappers.
+    }
+}
+
+// Ends the wrapper of a held Qt object when the object dies. Qt deletes it with the object's
+// other data, which nothing in Python can prevent (Python can disconnect `destroyed` or change a
+// property). Qt 5 marks user data deprecated for properties, which Python can reach; the module is
+// built for PySide2, hence Qt 5, only.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+class WrapperEnd final : public QObjectUserData {
+public:
+    explicit WrapperEnd(QObject* obj) : obj_(obj) {}
+    ~WrapperEnd() override { end_wrapper(obj_); }
+
+private:
+    QObject* obj_;
+};
+
+uint wrapper_end_key() {
+    static const uint key = QObject::registerUserData();
+    return key;
+}
+
+// Holds the PySide2 wrapper of a Qt object that is not one of the module's, as the module holds
+// its own objects' wrappers: marked as held by C++, so that a dying parent wrapper (the temporary
+// wrapper of a parent that itemAt() or parentWidget() made) does not invalidate it, with one
+// reference that the object's death gives back. A wrapper that Python owns, or that is held so
+// already (PySide2's own objects built in Python, the module's), is left as it is.
+void hold(QObject* obj, SbkObject* wrapper) {
+    if (Shiboken::Object::hasCppWrapper(wrapper) || Shiboken::Object::hasOwnership(wrapper))
+        return;
+    Py_INCREF(wrapper);  // the reference the C++ side holds
+    Shiboken::Object::setHasCppWrapper(wrapper, true);
+    if (!obj->userData(wrapper_end_key())) {
+        obj->setUserData(wrapper_end_key(), new WrapperEnd(obj));
+        // Earlier when it still comes: while the object's subclasses are still whole.
+        QObject::connect(obj, &QObject::destroyed, [obj] { end_wrapper(obj); });
+    }
+}
+QT_WARNING_POP
+
 thread_local BuildingForPython* building_for_python = nullptr;
 
 }  // namespace
@@ -109,16 +150,7 @@ public:
             // Without a wrapper now, the object gets one when Python first reaches it.
         }
     }
-    void object_dying(QObject* obj) override {
-        if (!python_callable())
-            return;
-        try {
-            PythonLock lock;
-            release_wrapper(obj);
-        } catch (...) {
-            // The interpreter is going; so are the wrappers.
-        }
-    }
+    void object_dying(QObject* obj) override { end_wrapper(obj); }
 };
 
 namespace {
@@ -144,8 +176,10 @@ QtModules& qt() {
 pyb::object wrap(QObject* obj) {
     if (!obj)
         return pyb::none();
-    if (SbkObject* known = Shiboken::BindingManager::instance().retrieveWrapper(obj))
+    if (SbkObject* known = Shiboken::BindingManager::instance().retrieveWrapper(obj)) {
+        hold(obj, known);  // one that PySide2 made on another route
         return pyb::reinterpret_borrow<pyb::object>(reinterpret_cast<PyObject*>(known));
+    }
     if (PyObject* w = publish(obj))  // built before the module could see it
         return pyb::reinterpret_borrow<pyb::object>(w);
     // Another Qt object: PySide2's own wrapper, in its most specific class.
@@ -153,18 +187,7 @@ pyb::object wrap(QObject* obj) {
         reinterpret_cast<SbkObjectType*>(qobject_type()), obj));
     if (!w)
         throw pyb::error_already_set();
-    auto& map = held();
-    if (!map.contains(obj))
-        QObject::connect(obj, &QObject::destroyed, [obj] {
-            if (!python_callable())
-                return;
-            try {
-                PythonLock lock;
-                held().remove(obj);
-            } catch (...) {
-            }
-        });
-    map.insert(obj, w);
+    hold(obj, sbk(w.ptr()));
     return w;
 }
 

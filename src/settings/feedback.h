@@ -2,6 +2,7 @@
 // The feedback window, which sends a comment with the log file to the web service.
 
 #include <QDialog>
+#include <QPointer>
 
 #include "core/lifetime.h"
 
@@ -44,15 +45,15 @@ public:
     // The request send_feedback sends, read from the window now.
     Request feedback_request();
 
-    QLabel* label = nullptr;
-    QTextEdit* comment = nullptr;
-    QCheckBox* check_send_log = nullptr;
-    QLabel* label_send_log = nullptr;
-    QPushButton* push_send = nullptr;
-    QPushButton* push_close = nullptr;
-    QHBoxLayout* layout_log = nullptr;
-    QHBoxLayout* layout_push = nullptr;
-    QVBoxLayout* layout_main = nullptr;
+    QPointer<QLabel> label;
+    QPointer<QTextEdit> comment;
+    QPointer<QCheckBox> check_send_log;
+    QPointer<QLabel> label_send_log;
+    QPointer<QPushButton> push_send;
+    QPointer<QPushButton> push_close;
+    QPointer<QHBoxLayout> layout_log;
+    QPointer<QHBoxLayout> layout_push;
+    QPointer<QVBoxLayout> layout_main;
 
 private:
     Published published_{this};

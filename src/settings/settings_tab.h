@@ -3,6 +3,7 @@
 // controls and the link buttons, with their handlers. Its widgets belong to the main window's
 // widget tree.
 
+#include <QPointer>
 #include <QString>
 
 class QCheckBox;
@@ -43,43 +44,43 @@ public:
     void go_docs();
 
     // Root, proxy and machine-id rows.
-    QGroupBox* group_settings = nullptr;
-    QLabel* label_toklo_root = nullptr;
-    QTextEdit* input_toklo_root = nullptr;
-    QLabel* label_http_proxy = nullptr;
-    QLineEdit* input_http_proxy = nullptr;
-    QLabel* label_http_proxy_port = nullptr;
-    QLineEdit* input_http_proxy_port = nullptr;
-    QPushButton* push_check_http_proxy = nullptr;
+    QPointer<QGroupBox> group_settings;
+    QPointer<QLabel> label_toklo_root;
+    QPointer<QTextEdit> input_toklo_root;
+    QPointer<QLabel> label_http_proxy;
+    QPointer<QLineEdit> input_http_proxy;
+    QPointer<QLabel> label_http_proxy_port;
+    QPointer<QLineEdit> input_http_proxy_port;
+    QPointer<QPushButton> push_check_http_proxy;
     // Filled from the settings and kept, but not shown on the tab.
-    QLineEdit* input_https_proxy = nullptr;
-    QLineEdit* input_https_proxy_port = nullptr;
-    QLabel* label_machine_id = nullptr;
-    QTextEdit* input_machine_id = nullptr;
-    QHBoxLayout* layout_toklo_root = nullptr;
-    QHBoxLayout* layout_http_proxy = nullptr;
-    QHBoxLayout* layout_machine_id = nullptr;
-    QVBoxLayout* layout_settings = nullptr;
+    QPointer<QLineEdit> input_https_proxy;
+    QPointer<QLineEdit> input_https_proxy_port;
+    QPointer<QLabel> label_machine_id;
+    QPointer<QTextEdit> input_machine_id;
+    QPointer<QHBoxLayout> layout_toklo_root;
+    QPointer<QHBoxLayout> layout_http_proxy;
+    QPointer<QHBoxLayout> layout_machine_id;
+    QPointer<QVBoxLayout> layout_settings;
 
     // Switches, log view and link buttons.
-    QCheckBox* settings_checkbox_show_update = nullptr;
-    QCheckBox* check_online_usage = nullptr;
-    QCheckBox* check_send_statistics = nullptr;
-    QCheckBox* check_cache = nullptr;
-    QLabel* settings_label_cache = nullptr;
-    QPushButton* push_flush_cache = nullptr;
-    QPushButton* settings_push_show_log = nullptr;
-    QTextEdit* textarea_log = nullptr;
-    QLabel* log_filler = nullptr;  // takes the log view's place while the log is hidden
-    QPushButton* settings_push_website = nullptr;
-    QPushButton* settings_push_docs = nullptr;
-    QPushButton* settings_push_changelog = nullptr;
-    QPushButton* settings_push_support = nullptr;
-    QPushButton* settings_push_send_feedback = nullptr;
-    QHBoxLayout* layout_settings_cache = nullptr;
-    QHBoxLayout* layout_show_update_notifications = nullptr;
-    QHBoxLayout* layout_settings_bottom = nullptr;
-    QHBoxLayout* layout_settings_bottom_push = nullptr;
+    QPointer<QCheckBox> settings_checkbox_show_update;
+    QPointer<QCheckBox> check_online_usage;
+    QPointer<QCheckBox> check_send_statistics;
+    QPointer<QCheckBox> check_cache;
+    QPointer<QLabel> settings_label_cache;
+    QPointer<QPushButton> push_flush_cache;
+    QPointer<QPushButton> settings_push_show_log;
+    QPointer<QTextEdit> textarea_log;
+    QPointer<QLabel> log_filler;  // takes the log view's place while the log is hidden
+    QPointer<QPushButton> settings_push_website;
+    QPointer<QPushButton> settings_push_docs;
+    QPointer<QPushButton> settings_push_changelog;
+    QPointer<QPushButton> settings_push_support;
+    QPointer<QPushButton> settings_push_send_feedback;
+    QPointer<QHBoxLayout> layout_settings_cache;
+    QPointer<QHBoxLayout> layout_show_update_notifications;
+    QPointer<QHBoxLayout> layout_settings_bottom;
+    QPointer<QHBoxLayout> layout_settings_bottom_push;
 
     WindowFrame& window() const { return window_; }
 

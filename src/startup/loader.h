@@ -1,6 +1,7 @@
 #pragma once
 // The splash window and the entry that opens the manager through it.
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -40,12 +41,12 @@ public:
     void release_when_closed();
 
     std::unique_ptr<QTimer> timer;
-    QLabel* label_title = nullptr;
-    QLabel* label_legal = nullptr;
-    QLabel* label_loading = nullptr;
-    QLabel* label_url = nullptr;
-    QLabel* label_bg = nullptr;
-    QVBoxLayout* layout_master = nullptr;
+    QPointer<QLabel> label_title;
+    QPointer<QLabel> label_legal;
+    QPointer<QLabel> label_loading;
+    QPointer<QLabel> label_url;
+    QPointer<QLabel> label_bg;
+    QPointer<QVBoxLayout> layout_master;
 
 private:
     void close_splash();

@@ -171,4 +171,8 @@ void Toklor::reverse_catalogue() {
         std::reverse(shared.catalogue->begin(), shared.catalogue->end());
 }
 
+QTabWidget* Toklor::frame_tabs() { return tabs; }
+
+ToolInformationDetail* Toklor::detail_page() const { return catalogue_tab.tool_information; }
+
 }  // namespace toklo

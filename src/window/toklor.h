@@ -5,6 +5,7 @@
 // order only the window changes), the tab widget and the update worker.
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QWidget>
@@ -53,14 +54,14 @@ public:
 
     // What the tabs know of the window (WindowFrame, CataloguePanel).
     QWidget& frame_widget() override { return *this; }
-    QTabWidget* frame_tabs() override { return tabs; }
+    QTabWidget* frame_tabs() override;
     const WindowState& window_state() const override { return shared; }
     WindowFrame* open_main_window(const QString& show_tab, std::optional<QPoint> move) override;
     void open_change_log() override;
     void sort_catalogue() override;
     void reverse_catalogue() override;
     QString search_text() const override { return catalogue_tab.get_search(); }
-    ToolInformationDetail* detail_page() const override { return catalogue_tab.tool_information; }
+    ToolInformationDetail* detail_page() const override;
 
     // Read from their sources once, when the window is built.
     WindowState shared;
@@ -71,16 +72,16 @@ public:
     SettingsTab settings_tab;    // "Settings"
     BlogTab blog_tab;            // "Blog"
 
-    QTabWidget* tabs = nullptr;
+    QPointer<QTabWidget> tabs;
     // The worker of a tool update; a child of the window, idle until the update flow starts it.
-    FileLoader* file_update_loader = nullptr;
+    QPointer<FileLoader> file_update_loader;
 
     // Header row and window layout.
-    PictureLabel* label_logo = nullptr;
-    QList<PictureLabel*> badges;  // one per installed tool folder
-    QPushButton* push_close = nullptr;
-    QHBoxLayout* tools_layout_top = nullptr;
-    QVBoxLayout* master_layout = nullptr;
+    QPointer<PictureLabel> label_logo;
+    QList<QPointer<PictureLabel>> badges;  // one per installed tool folder
+    QPointer<QPushButton> push_close;
+    QPointer<QHBoxLayout> tools_layout_top;
+    QPointer<QVBoxLayout> master_layout;
 
 Q_SIGNALS:
     void sig_action_listener(const QVariantList& message);        // [action, value]

@@ -13,8 +13,8 @@ MODULE_NAMES = """
     extract_tool_data get_keys get_mac_dotted get_primary_mid get_route get_tools_data init load
     load_blog_entries load_tools loose_version patch_load_version_module request_to_db
     send_statistics set_api_lookup set_send_statistic_state show show_updates
-    ChangelogWindow DownloadToolChooser FeedbackWindow FileLoader FramelessWindow Loader Notice
-    PictureLabel PreviewImage Toklor ToolDownloadStatus ToolInfoShort ToolInformationDetail
+    ChangelogWindow DownloadToolChooser FeedbackWindow FileLoader FramelessWindow InstallCell Loader
+    Notice PictureLabel PreviewImage Toklor ToolDownloadStatus ToolInfoShort ToolInformationDetail
     ToolTable ToolVersionChanges UpdateNotification
 """.split()
 
@@ -73,6 +73,7 @@ CLASS_NAMES = {
     },
     "FeedbackWindow": {},
     "DownloadToolChooser": {},
+    "InstallCell": {"ro": "check", "rw": "toolname"},
     "ToolTable": {
         "method": "populate_tool_table form_tool_element mouseDoubleClickEvent",
         "ro": "toklo_panel tool_data use_cache label_preview_image tool_info",

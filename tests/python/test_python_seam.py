@@ -1,7 +1,9 @@
 """The module's objects as PySide2 objects: one wrapper per object, of its own class, whatever
 route Python takes; valid while the object lives and raising once it is gone; Python subclasses
 whose overrides run; values that cannot dangle; and clean exits with work still running."""
+import functools
 import gc
+import json
 import time
 
 import pytest
@@ -13,30 +15,66 @@ def offline_window(toklo_l, make_tree):
     return toklo_l.show()
 
 
-# Each route reaches a module object of the window (w) through the module (m).
+class Start:
+    """What the routes start from: the module (m), its main window and a tool chooser, each built
+    when a route first asks for it."""
+
+    def __init__(self, toklo_l):
+        self.m = toklo_l
+
+    @functools.cached_property
+    def window(self):
+        return self.m.show()
+
+    @functools.cached_property
+    def chooser(self):
+        return self.m.DownloadToolChooser()
+
+
+def items(layout):
+    return [layout.itemAt(index) for index in range(layout.count())]
+
+
+# Each route reaches an object of the window or of the chooser: the module's own, or a plain Qt
+# object that the module hands out as a member (or one held by such a member).
 ROUTES = [
-    ("member", lambda w, m: w.tool_information, "ToolInformationDetail"),
-    ("layout item", lambda w, m: w.layout_alltools_main.itemAt(1).widget(), "ToolInformationDetail"),
-    ("layout item of another tab", lambda w, m: w.layout_installedtools.itemAt(2).widget(), "ToolDownloadStatus"),
-    ("findChild with a module class", lambda w, m: w.findChild(m.ToolInformationDetail), "ToolInformationDetail"),
-    ("findChildren with a module class", lambda w, m: w.findChildren(m.ToolTable)[0], "ToolTable"),
-    ("cell widget", lambda w, m: w.tool_table.cellWidget(0, 1), "ToolInfoShort"),
-    ("preview cell", lambda w, m: w.tool_table.cellWidget(0, 0), "PreviewImage"),
-    ("window()", lambda w, m: w.tool_table.window(), "Toklor"),
-    ("parent()", lambda w, m: w.file_update_loader.parent(), "Toklor"),
-    ("worker", lambda w, m: w.file_update_loader, "FileLoader"),
-    ("worker's owner", lambda w, m: w.file_update_loader.tid, "Toklor"),
-    ("detail page's owner", lambda w, m: w.tool_information.toklo_panel, "Toklor"),
+    ("member", lambda o: o.window.tool_information, "ToolInformationDetail"),
+    ("layout item", lambda o: o.window.layout_alltools_main.itemAt(1).widget(), "ToolInformationDetail"),
+    ("layout item of another tab", lambda o: o.window.layout_installedtools.itemAt(2).widget(), "ToolDownloadStatus"),
+    ("findChild with a module class", lambda o: o.window.findChild(o.m.ToolInformationDetail), "ToolInformationDetail"),
+    ("findChildren with a module class", lambda o: o.window.findChildren(o.m.ToolTable)[0], "ToolTable"),
+    ("cell widget", lambda o: o.window.tool_table.cellWidget(0, 1), "ToolInfoShort"),
+    ("preview cell", lambda o: o.window.tool_table.cellWidget(0, 0), "PreviewImage"),
+    ("window()", lambda o: o.window.tool_table.window(), "Toklor"),
+    ("parent()", lambda o: o.window.file_update_loader.parent(), "Toklor"),
+    ("worker", lambda o: o.window.file_update_loader, "FileLoader"),
+    ("worker's owner", lambda o: o.window.file_update_loader.tid, "Toklor"),
+    ("detail page's owner", lambda o: o.window.tool_information.toklo_panel, "Toklor"),
+    ("plain member", lambda o: o.window.textarea_log, "QTextEdit"),
+    ("plain member read, then its layout item", lambda o: o.window.textarea_log and next(
+        item.widget() for item in items(o.window.layout_settings) if isinstance(item.widget(), QtWidgets.QTextEdit)),
+     "QTextEdit"),
+    ("member layout", lambda o: o.window.layout_settings, "QVBoxLayout"),
+    ("member layout through its widget", lambda o: o.window.group_settings.layout(), "QVBoxLayout"),
+    ("plain member's parentWidget()", lambda o: o.window.textarea_log.parentWidget(), "QGroupBox"),
+    ("children() of the window", lambda o: next(
+        c for c in o.window.children() if isinstance(c, QtWidgets.QPushButton)), "QPushButton"),
+    ("findChildren with a Qt class", lambda o: o.window.findChildren(QtWidgets.QTabWidget)[0], "QTabWidget"),
+    ("install cell", lambda o: o.chooser.table.cellWidget(0, 0), "InstallCell"),
+    ("install cell through findChildren", lambda o: o.chooser.findChildren(o.m.InstallCell)[0], "InstallCell"),
+    ("install cell's check box", lambda o: o.chooser.table.cellWidget(0, 0).check, "QCheckBox"),
+    ("check box through the cell's layout", lambda o: next(
+        item.widget() for item in items(o.chooser.table.cellWidget(0, 0).layout()) if item.widget()), "QCheckBox"),
 ]
 
 
 @pytest.mark.parametrize("route,cls", [r[1:] for r in ROUTES], ids=[r[0] for r in ROUTES])
 def test_every_route_gives_the_one_wrapper_of_the_objects_own_class(toklo_l, web, route, cls):
-    window = toklo_l.show()
-    first = route(window, toklo_l)
+    start = Start(toklo_l)
+    first = route(start)
     gc.collect()
-    assert route(window, toklo_l) is first
-    assert type(first) is getattr(toklo_l, cls)
+    assert route(start) is first
+    assert type(first) is (getattr(toklo_l, cls, None) or getattr(QtWidgets, cls))
 
 
 def test_wrappers_outlive_the_temporary_wrappers_of_their_parents(toklo_l, web):
@@ -48,6 +86,16 @@ def test_wrappers_outlive_the_temporary_wrappers_of_their_parents(toklo_l, web):
         reach()
         gc.collect()
     assert page.get_tool_name() is not None and cell.get_name()
+    # Plain Qt objects that the module hands out as members stay valid alike, and stay themselves.
+    log, layout, close = window.textarea_log, window.layout_settings, window.push_close
+    for reach in (lambda: layout.itemAt(4), lambda: [item.widget() for item in items(layout)],
+                  lambda: log.parentWidget(), lambda: window.children(),
+                  lambda: window.findChildren(QtWidgets.QPushButton), lambda: close.parent()):
+        reach()
+        gc.collect()
+    assert log.toPlainText() is not None and layout.count() and close.text()
+    assert (window.textarea_log, window.layout_settings, window.push_close) == (log, layout, close)
+    assert window.textarea_log is log and window.layout_settings is layout and window.push_close is close
     # An object built in Python and placed in a layout stays valid while it is on screen.
     extra = toklo_l.ToolInfoShort("Extra", "<ul><li>one</li></ul>")
     window.layout_installedtools.addWidget(extra)
@@ -72,6 +120,33 @@ def test_a_dead_objects_wrapper_raises_whatever_python_did_to_its_signals(toklo_
             dead.objectName()
     with pytest.raises(RuntimeError, match="already deleted"):
         page.get_tool_name()
+
+
+# Members whose objects Python can delete, on the window (w) and on an install cell (c).
+MEMBERS = [("w", name) for name in ("file_update_loader", "tool_information", "tool_table", "push_close",
+                                    "textarea_log", "layout_settings", "label_logo", "master_table")] + [("c", "check")]
+
+
+def test_a_member_whose_object_was_deleted_reads_as_none(web, run_child):
+    result = run_child("""
+        import json
+        import shiboken2
+        from PySide2 import QtCore, QtWidgets
+        app = QtWidgets.QApplication([])
+        import toklo_l
+
+        chooser = toklo_l.DownloadToolChooser()
+        owners = {{"w": toklo_l.Toklor(), "c": chooser.table.cellWidget(0, 0)}}
+        read = []
+        for owner, name in {members!r}:
+            member = getattr(owners[owner], name)
+            member.deleteLater()
+            QtCore.QCoreApplication.sendPostedEvents(None, QtCore.QEvent.DeferredDelete)
+            read.append([name, shiboken2.isValid(member), getattr(owners[owner], name) is None])
+        print(json.dumps(read))
+    """.format(members=MEMBERS), timeout=60)
+    assert result.returncode == 0, result.stderr[-3000:]
+    assert json.loads(result.stdout.strip().splitlines()[-1]) == [[name, False, True] for _, name in MEMBERS]
 
 
 def test_objects_built_in_python_are_handed_back_as_themselves(toklo_l, make_tree):

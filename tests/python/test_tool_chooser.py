@@ -16,7 +16,7 @@ def names(dialog):
 
 
 def box(dialog, row):
-    return dialog.table.cellWidget(row, 0).findChild(QtWidgets.QCheckBox)
+    return dialog.table.cellWidget(row, 0).check
 
 
 def test_the_public_tools_all_chosen_at_first(toklo_l, web):
@@ -69,6 +69,22 @@ def test_a_custom_choice_and_the_ways_out(toklo_l, web):
         leave(other)
         assert not other.isVisible() and other.result() == QtWidgets.QDialog.Rejected
         assert other.tools_to_install == []
+
+
+def test_a_rows_choice_and_name_live_in_its_install_cell(toklo_l, web):
+    web.script("load_all_public_tools_and_headers", body="@public_tools:toolname=Atoolheader=a||toolname=Btoolheader=b\n")
+    dialog = toklo_l.DownloadToolChooser()
+    cells = [dialog.table.cellWidget(row, 0) for row in range(2)]
+    assert [type(cell) for cell in cells] == [toklo_l.InstallCell] * 2
+    assert [cell.toolname for cell in cells] == ["A", "B"]
+    assert cells[0].check is box(dialog, 0) and cells[0].check.isChecked()
+    # Outside code changes a row's choice and its name; Install reads both from the cell.
+    dialog.radio_install_custom.click()
+    cells[1].check.setChecked(True)
+    cells[1].toolname = "B, renamed"
+    dialog.show()
+    dialog.button_install.click()
+    assert dialog.tools_to_install == ["B, renamed"]
 
 
 def test_more_info_opens_the_tools_page_over_https(toklo_l, web, browser):
