@@ -169,6 +169,9 @@ void start_update(WindowFrame& window, FileLoader& worker, const QString& descri
 void finish_update(const QVariantList& data, WindowFrame& window) {
     QWidget* const self = &window.frame_widget();
     const KeepAlive keep(self);
+    // The messages go over the window while it lives: its parent may delete it while the rebuilt
+    // window is built (an event loop, or Python, runs then). Nothing below touches it otherwise.
+    const QPointer<QWidget> parent(self);
     SupportModule& support = helper();
     QString zip_path;
     bool archive_ours = false;
@@ -212,14 +215,14 @@ void finish_update(const QVariantList& data, WindowFrame& window) {
                 fail(ErrorKind::Runtime, QStringLiteral("the main window was not rebuilt"));
             rebuilt->frame_tabs()->setCurrentIndex(1);
         }
-        support.show_message_box(self, QStringLiteral("%1. You need to restart Nuke before these changes apply. ")
-                                           .arg(update_success));
+        support.show_message_box(parent, QStringLiteral("%1. You need to restart Nuke before these changes apply. ")
+                                             .arg(update_success));
         request_to_db({{QStringLiteral("a"), QStringLiteral("raise_downloads")}, {QStringLiteral("tool"), tool}});
     } catch (...) {
         const QString tool_update_error =
             QStringLiteral("An error occurred while trying to update the tool: %1").arg(failure_text(std::current_exception()));
         try {
-            support.show_message_box(self, tool_update_error);
+            support.show_message_box(parent, tool_update_error);
             support.write_log(tool_update_error);
         } catch (...) {
             unreported = std::current_exception();

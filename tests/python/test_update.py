@@ -374,3 +374,40 @@ def test_the_workers_calls_and_signals_keep_to_their_threads(web, installed, run
     percents = [percent for name, _, percent in received if name == "status"]
     assert percents == sorted(percents) and percents[-1] == 100
     assert outcome["messages"] == [RESTART.format("Keyvane", "1.2")]
+
+
+def test_a_window_deleted_by_its_parent_meanwhile_is_not_the_restart_messages_parent(web, installed, run_child):
+    result = run_child("""
+        import json
+        import shiboken2
+        from PySide2 import QtCore, QtWidgets
+        app = QtWidgets.QApplication([])
+        import toklo.helper, toklo_l
+        toklo.helper.record_message_boxes(True)
+
+        {answer}
+        holder = QtWidgets.QWidget()
+        window = toklo_l.show("installed tools")
+        window.setParent(holder)
+        real_set_style_sheet = toklo.helper.set_style_sheet
+        def set_style_sheet(built):
+            # The window rebuilt by the post-processing is styled: the old one's parent goes now.
+            if isinstance(built, toklo_l.Toklor) and built is not window and shiboken2.isValid(holder):
+                shiboken2.delete(holder)
+            real_set_style_sheet(built)
+        toklo.helper.set_style_sheet = set_style_sheet
+        def quit_when_told():
+            if toklo.helper.MESSAGE_BOXES:
+                return app.quit()
+            QtCore.QTimer.singleShot(10, quit_when_told)
+        quit_when_told()
+        QtCore.QTimer.singleShot(0, answer)
+        window.update_tool({descriptor!r})
+        QtCore.QTimer.singleShot(20000, app.quit)
+        app.exec_()
+        print(json.dumps({{"window": shiboken2.isValid(window),
+                          "messages": [[parent is None, text] for parent, text in toklo.helper.MESSAGE_BOXES]}}))
+    """.format(descriptor=KEYVANE, answer=CHILD_ANSWERS), timeout=60)
+    assert result.returncode == 0, result.stderr[-3000:]
+    assert json.loads(result.stdout.strip().splitlines()[-1]) == {
+        "window": False, "messages": [[True, RESTART.format("Keyvane", "1.2")]]}
