@@ -99,7 +99,7 @@ void BlogTab::create_blog_tab() {
         blog_entries = load_blog_entries(10);
     } catch (const std::exception& e) {
         blog_entries = QVariantList();
-        write_log_quietly(QStringLiteral("the blog could not be loaded: %1").arg(QString::fromUtf8(e.what())));
+        write_log_quietly(QStringLiteral("the blog could not be loaded: %1").arg(error_text(e)));
         return;
     }
     populate_blog();

@@ -55,7 +55,7 @@ QString printable(const QString& name) {
 
 void log_unavailable(const QString& name, const std::exception& error) {
     write_log_quietly(QStringLiteral("preview picture of '%1' not available: %2")
-                          .arg(printable(name), printable(QString::fromUtf8(error.what()))));
+                          .arg(printable(name), printable(error_text(error))));
 }
 
 PreviewBatch* active_batch = nullptr;

@@ -27,7 +27,7 @@ QString current_exception_text() {
     try {
         throw;
     } catch (const std::exception& e) {
-        const QString text = QString::fromUtf8(e.what()).trimmed();
+        const QString text = error_text(e).trimmed();
         return one_line(text.left(text.indexOf(QLatin1Char('\n'))));
     } catch (...) {
         return QStringLiteral("unknown error");

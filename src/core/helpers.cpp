@@ -42,15 +42,22 @@ QString one_line(const QString& text) {
     return out;
 }
 
+QString error_text(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Error*>(&error))
+        return own->message();
+    if (ErrorReporter* reporter = platform().reporter)
+        if (std::optional<QString> text = reporter->text_of(error))
+            return *text;
+    QString text = QString::fromUtf8(error.what());
+    const int stack = text.indexOf(QLatin1String("\n\nAt:\n"));
+    return stack < 0 ? text : text.left(stack);
+}
+
 QString failure_text(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
-    } catch (const Error& e) {
-        return one_line(e.message());
     } catch (const std::exception& e) {
-        QString text = QString::fromUtf8(e.what());
-        const int stack = text.indexOf(QLatin1String("\n\nAt:\n"));
-        return one_line(stack < 0 ? text : text.left(stack));
+        return one_line(error_text(e));
     } catch (...) {
         return QStringLiteral("unknown error");
     }

@@ -18,8 +18,11 @@ QString value_at(const QMap<QString, QString>& map, const QString& key);
 // a new log record nor add a line to a message.
 QString one_line(const QString& text);
 
-// The failure's own text for the user, on one line (one_line). An error of an outside module may carry the stack of the
-// code that raised it after a line "At:"; that belongs in the log, not in a message.
+// The error's own text: an outside module's error as that module words it (a Python error as
+// str() gives it, without its type), any other error's message. The stack of the code that raised
+// it belongs in the standard-error report, not here.
+QString error_text(const std::exception& error);
+// The failure's own text for the log and the user, on one line (one_line).
 QString failure_text(std::exception_ptr failure);
 
 // Writes one log record where a log record must not stop what it records. A log that cannot be

@@ -148,6 +148,9 @@ class ErrorReporter {
 public:
     virtual ~ErrorReporter() = default;
     virtual void report(const char* where, std::exception_ptr error) noexcept = 0;
+    // The text of an error raised by an outside module, as that module words it (for Python,
+    // str() of the exception, without its type); none for any other error.
+    virtual std::optional<QString> text_of(const std::exception& /*error*/) noexcept { return std::nullopt; }
 };
 
 // The interpreter that loaded the module (tool logos are looked for first in "cp" + major + minor).

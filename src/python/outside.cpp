@@ -330,6 +330,22 @@ public:
 
 class PyReporter final : public ErrorReporter {
 public:
+    std::optional<QString> text_of(const std::exception& error) noexcept override {
+        const auto* python = dynamic_cast<const pyb::error_already_set*>(&error);
+        if (!python || !python_callable())
+            return std::nullopt;
+        try {
+            gil g;
+            const QString text = pyb::str(python->value()).cast<QString>();
+            if (!text.isEmpty())
+                return text;
+            // An error raised without a message says at least what it is.
+            return pyb::str(python->type().attr("__name__")).cast<QString>();
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+
     void report(const char* where, std::exception_ptr error) noexcept override {
         if (!python_callable()) {
             report_without_python(where, error);

@@ -49,7 +49,7 @@ Toklor::Toklor(const QString& show_tab)
     // A failed catalogue or version request ends the build, the error reaching the caller; its
     // cause goes to the log as well.
     const auto log_failure = [](const QString& what, const std::exception& e) {
-        write_log_quietly(QStringLiteral("%1 could not be loaded: %2").arg(what, QString::fromUtf8(e.what())));
+        write_log_quietly(QStringLiteral("%1 could not be loaded: %2").arg(what, error_text(e)));
     };
     if (shared.online) {
         try {
@@ -116,7 +116,7 @@ Toklor::Toklor(const QString& show_tab)
             send_statistics(QStringLiteral("toklo"));
         } catch (const std::exception& e) {
             write_log_quietly(
-                QStringLiteral("usage statistics could not be sent: %1").arg(QString::fromUtf8(e.what())));
+                QStringLiteral("usage statistics could not be sent: %1").arg(error_text(e)));
         }
     }
 }

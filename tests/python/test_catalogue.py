@@ -135,7 +135,7 @@ def test_an_unwritable_log_stops_neither_the_window_nor_its_pictures(toklo_l, we
     # Each record that could not be written goes to standard error once, with the reason.
     reports = [line for line in capfd.readouterr().err.splitlines() if line.startswith("toklo: the log could not")]
     assert sorted(reports) == sorted(
-        "toklo: the log could not be written (PermissionError: [Errno 13] Permission denied: '{}'); the record "
+        "toklo: the log could not be written ([Errno 13] Permission denied: '{}'); the record "
         "was: cached image to: {}".format(helper.get_log_file(), os.path.join(helper.get_cache_dir(), name + "_preview.png"))
         for name in names(table))
 

@@ -195,7 +195,7 @@ def test_a_missing_archive_is_reported_and_leaves_nothing(toklo_l, web, tree, sh
         (True, "Download doesn't exists. Please try it again.")]
     assert listing(tree.tools_dir) == [] and web.downloads == {}
     records = log_records(tree.log_file)
-    assert records[-2] == "Start downloading Demo" and records[-1].startswith("download link doesn't exist / ")
+    assert records[-2] == "Start downloading Demo" and records[-1] == "download link doesn't exist / HTTP Error 404: Not Found"
     display = page.tool_download_status
     assert not display.isHidden() and display.download_progress.value() == 0 and display.info_download.text() == ""
 

@@ -151,7 +151,7 @@ def test_a_failure_is_reported_with_its_own_text_and_the_folder_kept(toklo_l, wi
 
     assert os.path.isdir(os.path.join(product.tools_dir, "ToolA_v1.0"))
     assert [text for _, text in support.MESSAGE_BOXES] == [
-        "An error occurred while trying to uninstall ToolA.\nOSError: home folder unavailable\n\n"
+        "An error occurred while trying to uninstall ToolA.\nhome folder unavailable\n\n"
         "Please try it again. If this error persist, please contact the morvek support."]
     assert toklo_l.tklr is not None
     assert shiboken2.getCppPointer(toklo_l.tklr) != shiboken2.getCppPointer(window)

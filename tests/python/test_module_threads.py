@@ -71,8 +71,8 @@ def test_an_error_inside_a_handler_is_reported_and_the_process_goes_on(run_child
     assert "LogFull: disk full" in result.stderr and "Traceback" in result.stderr
 
 
-def test_an_error_of_the_support_module_ends_a_download_told_and_logged_with_its_type(toklo_l, make_tree,
-                                                                                      monkeypatch, tmp_path, capfd):
+def test_an_error_of_the_support_module_ends_a_download_told_by_its_text_and_reported_with_its_type(
+        toklo_l, make_tree, monkeypatch, tmp_path, capfd):
     make_tree(settings={"online": "False"})
     import toklo.helper
 
@@ -91,5 +91,5 @@ def test_an_error_of_the_support_module_ends_a_download_told_and_logged_with_its
     loader.set_download_data(mode="download", url="https://h/t.zip", file_tmp=str(tmp_path / "t.zip"), tool_name="t")
     assert loader.run() is None  # the run ends; nothing leaves it
     assert not (tmp_path / "t.zip").exists()
-    assert toklo.helper.MESSAGE_BOXES[-1][1] == "The download of t failed: Unreadable: headers lost\nPlease try it again."
-    assert "Unreadable: headers lost" in capfd.readouterr().err
+    assert toklo.helper.MESSAGE_BOXES[-1][1] == "The download of t failed: headers lost\nPlease try it again."
+    assert "Unreadable: headers lost" in capfd.readouterr().err  # the traceback of the report

@@ -297,7 +297,7 @@ def test_a_main_window_that_cannot_be_built_closes_the_splash_and_says_why(toklo
     assert not splash.isVisible() and not splash.timer.isActive()
     assert toklo_l.tklr is None
     assert toklo.helper.MESSAGE_BOXES == [
-        (None, "The tool manager could not open:\nRuntimeError: broken support module\nThe log file has the details.")]
+        (None, "The tool manager could not open:\nbroken support module\nThe log file has the details.")]
 
 
 def test_a_splash_that_goes_while_it_opens_the_main_window_is_not_touched_again(run_child):

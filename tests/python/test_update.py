@@ -181,6 +181,10 @@ def test_a_refused_dialog_stops_the_update(toklo_l, web, installed, helper, chan
         assert isinstance(notice, toklo_l.Notice) and not same(notice, notice_before) and not notice.isVisible()
 
 
+def refuse_unzip(zip_path, target_dir):
+    raise PermissionError(13, "Permission denied", "Keyvane_v1.2")
+
+
 def failed_updates():
     good = zip_bytes([("Keyvane_v1.2/init.py", b"# entry\n")])
     return {
@@ -194,13 +198,19 @@ def failed_updates():
         "zip bomb": (dict(body=zip_bomb("Keyvane_v1.2", "too big")),
                      "An error occurred while trying to update the tool: the archive would unpack to more than the "
                      "2 GB limit"),
+        # A Python error is told by its own text, as str() gives it.
+        "unpack refused": (dict(body=good, unzip=refuse_unzip),
+                           "An error occurred while trying to update the tool: [Errno 13] Permission denied: "
+                           "'Keyvane_v1.2'"),
     }
 
 
 @pytest.mark.parametrize("case", sorted(failed_updates()))
-def test_a_failed_update_leaves_the_old_folder_in_place(toklo_l, web, installed, helper, qtbot, case):
+def test_a_failed_update_leaves_the_old_folder_in_place(toklo_l, web, installed, helper, qtbot, monkeypatch, case):
     tree, window = installed
     served, message = failed_updates()[case]
+    if "unzip" in served:
+        monkeypatch.setattr(helper, "unzip", served.pop("unzip"))
     web.script(path=ARCHIVE_PATH, content_type="application/zip", **served)
     before = sorted(os.listdir(os.path.join(tree.tools_dir, "Keyvane_v1.0")))
     answer_both(toklo_l)
@@ -212,7 +222,8 @@ def test_a_failed_update_leaves_the_old_folder_in_place(toklo_l, web, installed,
     assert sorted(os.listdir(os.path.join(tree.tools_dir, "Keyvane_v1.0"))) == before
     assert not os.path.exists(os.path.join(tree.base, "evil.txt"))
     ((parent, text),) = helper.MESSAGE_BOXES
-    assert text.startswith(message) and same(parent, window)
+    # A message that ends in ": " is the start of one that gives the cause.
+    assert (text.startswith(message) if message.endswith(": ") else text == message) and same(parent, window)
     assert web.downloads == {} and same(toklo_l.tklr, window)
     assert text in "\n".join(log_records(tree.log_file)) or case in ("truncated", "missing")
 
