@@ -29,6 +29,22 @@ void attach_worker(QObject* owner, QThread* worker);
 // destructor calls it first thing; afterwards no worker touches the owner.
 void stop_workers(QObject* owner);
 
+// Held while a worker's body runs on a thread that is neither its own nor its owner's (a thread of
+// the host calls it directly): the worker counts as running then, for its owner's destruction and
+// for the host's exit, which ask it to stop (worker_stop_requested) and wait for it.
+class WorkerRun {
+public:
+    explicit WorkerRun(const QThread* worker);
+    ~WorkerRun();
+    Q_DISABLE_COPY(WorkerRun)
+
+private:
+    const QThread* worker_;
+};
+
+// Whether the worker was asked to stop: interrupted on its own thread, or a run of it elsewhere.
+bool worker_stop_requested(const QThread* worker);
+
 // Interrupts every running worker and waits until each has finished, or until timeout_ms has
 // passed; true when none runs any more. For the host's shutdown.
 bool stop_all_workers(int timeout_ms);

@@ -182,7 +182,7 @@ void FileLoader::stream_to_file(HttpResponse& response) {
     QByteArray pending;  // the blocks not yet written, fewer than kWriteBytes
     pending.reserve(kWriteBytes + blocksize);
     for (;;) {
-        if (isInterruptionRequested())
+        if (worker_stop_requested(this))
             fail(ErrorKind::Runtime, QStringLiteral("the download of %1 was stopped").arg(tool_name));
         const QByteArray block = response.read(blocksize);
         if (block.isEmpty())
@@ -214,6 +214,11 @@ void FileLoader::stream_to_file(HttpResponse& response) {
 }
 
 bool FileLoader::run_download() {
+    // Called on a thread of the host's (a Python thread): the owner's destruction and the host's
+    // exit stop this run and wait for it, as they do for a run on the worker's own thread.
+    std::optional<WorkerRun> elsewhere;
+    if (QThread::currentThread() != this && QThread::currentThread() != owner_thread_)
+        elsewhere.emplace(this);
     written_.clear();
     try {
         helper().write_log(QStringLiteral("Start downloading %1").arg(tool_name));
@@ -247,7 +252,7 @@ bool FileLoader::run_download() {
         return true;
     } catch (...) {
         // Stopped because the host exits, or because the owner went (its window was closed).
-        const bool stopped = isInterruptionRequested() || !live_owner();
+        const bool stopped = worker_stop_requested(this) || !live_owner();
         const QString reason = failure_text(std::current_exception());
         // Nothing of a download that failed is kept.
         if (!written_.isEmpty())

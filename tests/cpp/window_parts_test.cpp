@@ -5,7 +5,11 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "core/errors.h"
 #include "core/helpers.h"
@@ -131,6 +135,46 @@ TEST(Lifetime, ARetiredWindowOutlivesTheHandlersThatKeepIt) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(still);
     delete kept_only;
+}
+
+TEST(Lifetime, ARunOnAnotherThreadIsStoppedAndAwaitedLikeAStartedWorker) {
+    using namespace std::chrono_literals;
+    QThread worker;  // never started: its body runs on a thread of the host's
+    auto* owner = new QObject();
+    attach_worker(owner, &worker);
+    std::atomic<bool> running{false}, ended{false};
+    std::thread host([&] {
+        const WorkerRun run(&worker);
+        running = true;
+        while (!worker_stop_requested(&worker))
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(20ms);  // still ending its step while the owner waits
+        ended = true;
+    });
+    while (!running)
+        std::this_thread::sleep_for(1ms);
+    delete owner;  // asks the run to stop and waits for it
+    EXPECT_TRUE(ended);
+    host.join();
+    EXPECT_FALSE(worker_stop_requested(&worker));  // the next run starts afresh
+
+    // At the host's exit the wait is bounded: a run that does not stop is left behind.
+    QObject second_owner;
+    attach_worker(&second_owner, &worker);
+    std::atomic<bool> release{false};
+    running = false;
+    std::thread stubborn([&] {
+        const WorkerRun run(&worker);
+        running = true;
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+    });
+    while (!running)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(stop_all_workers(50));
+    release = true;
+    stubborn.join();
+    EXPECT_TRUE(stop_all_workers(50));
 }
 
 }  // namespace

@@ -209,8 +209,9 @@ def test_a_qt_object_inside_a_value_is_refused(toklo_l, make_tree, give):
 
 
 def test_a_window_deleted_while_its_worker_runs_stops_it_first(run_child, tmp_path):
+    # Workers started with start(), and one whose run() a Python thread calls.
     result = run_child("""
-        import time
+        import threading, time
         from PySide2 import QtCore, QtWidgets
         app = QtWidgets.QApplication([])
         import toklo.helper, toklo_l
@@ -226,18 +227,22 @@ def test_a_window_deleted_while_its_worker_runs_stops_it_first(run_child, tmp_pa
         toklo.helper.load_settings = lambda: dict(stored(), online="False")
 
         window = toklo_l.Toklor()
-        extra = toklo_l.FileLoader(window)
-        for loader in (window.file_update_loader, extra):
+        extra, called = toklo_l.FileLoader(window), toklo_l.FileLoader(window)
+        for loader in (window.file_update_loader, extra, called):
             loader.set_download_data(mode="update", url="https://h/t.zip", file_tmp={zip!r} + str(id(loader)),
                                      tool_name="t")
-            loader.start()
+        window.file_update_loader.start()
+        extra.start()
+        caller = threading.Thread(target=called.run)
+        caller.start()
         time.sleep(0.2)
         window.deleteLater()
         QtCore.QCoreApplication.sendPostedEvents(None, QtCore.QEvent.DeferredDelete)
-        print("deleted", extra.isFinished())
+        print("deleted", extra.isFinished(), not caller.is_alive())
+        caller.join()
     """.format(zip=str(tmp_path / "t.zip")), timeout=30)
     assert result.returncode == 0, result.stderr
-    assert "deleted True" in result.stdout
+    assert "deleted True True" in result.stdout
     assert "No such method" not in result.stderr
 
 
