@@ -28,6 +28,15 @@ def accept(notice):
     notice.push_install.click()
 
 
+# For the child processes: accepts the terms once their dialog shows.
+CHILD_ACCEPT = """def accept():
+            notice = QtWidgets.QApplication.activeModalWidget()
+            if not isinstance(notice, toklo_l.Notice):
+                return QtCore.QTimer.singleShot(5, accept)
+            notice.radio_accept.click()
+            notice.push_install.click()"""
+
+
 def listing(folder):
     return sorted(os.listdir(folder))
 
@@ -273,12 +282,7 @@ def test_a_download_that_stalls_fails_within_the_support_modules_time_out(web, r
         page = toklo_l.show().tool_information
         page.load_information({record!r})
 
-        def accept():
-            notice = QtWidgets.QApplication.activeModalWidget()
-            if not isinstance(notice, toklo_l.Notice):
-                return QtCore.QTimer.singleShot(5, accept)
-            notice.radio_accept.click()
-            notice.push_install.click()
+        {accept}
 
         QtCore.QTimer.singleShot(0, accept)
         started = time.monotonic()
@@ -286,7 +290,7 @@ def test_a_download_that_stalls_fails_within_the_support_modules_time_out(web, r
         print(json.dumps({{"seconds": time.monotonic() - started,
                           "messages": [text for _, text in toklo.helper.MESSAGE_BOXES],
                           "tools": os.listdir(toklo.helper.get_tools_dir())}}))
-    """.format(record=RECORD), timeout=60)
+    """.format(record=RECORD, accept=CHILD_ACCEPT), timeout=60)
     assert result.returncode == 0, result.stderr
     outcome = json.loads(result.stdout.strip().splitlines()[-1])
     assert outcome["seconds"] < 15 and outcome["tools"] == []
@@ -386,12 +390,7 @@ def test_an_install_whose_window_goes_stops_quietly(web, run_child, tree, goes):
         import toklo.helper, toklo_l
         toklo.helper.record_message_boxes(True)
 
-        def accept():
-            notice = QtWidgets.QApplication.activeModalWidget()
-            if not isinstance(notice, toklo_l.Notice):
-                return QtCore.QTimer.singleShot(5, accept)
-            notice.radio_accept.click()
-            notice.push_install.click()
+        {accept}
 
         old = toklo_l.show()
 {goes}
@@ -401,7 +400,8 @@ def test_an_install_whose_window_goes_stops_quietly(web, run_child, tree, goes):
         page.push_install.click()
         print(json.dumps({{"page_alive": shiboken2.isValid(page), "tools": os.listdir(toklo.helper.get_tools_dir()),
                           "messages": [text for _, text in toklo.helper.MESSAGE_BOXES]}}))
-    """.format(record=RECORD, goes=textwrap.indent(textwrap.dedent(goes).strip(), " " * 8)), timeout=60)
+    """.format(record=RECORD, accept=CHILD_ACCEPT, goes=textwrap.indent(textwrap.dedent(goes).strip(), " " * 8)),
+        timeout=60)
     assert result.returncode == 0, result.stderr[-3000:]
     assert json.loads(result.stdout.strip().splitlines()[-1]) == {"page_alive": False, "tools": [], "messages": []}
     assert web.downloads == {}

@@ -278,18 +278,17 @@ connection.sendall(b"HTTP/1.1 200 OK\\r\\nContent-Length: 100000000\\r\\n\\r\\n"
 time.sleep(60)
 """
 
-TRICKLING_SERVER = """
+
+def serving(answer):
+    """A server for a process of its own: it prints its port, then, for 30 s, answers each connection
+    with answer(connection) on a thread of its own."""
+    return """
 import socket, threading, time
 server = socket.socket()
 server.bind(("127.0.0.1", 0))
 server.listen(64)
 print(server.getsockname()[1], flush=True)
-def answer(connection):
-    connection.recv(65536)
-    connection.sendall(b"HTTP/1.1 200 OK\\r\\nContent-Length: 100000000\\r\\n\\r\\n")
-    while True:
-        connection.sendall(b"x" * 16)
-        time.sleep(0.2)
+""" + answer + """
 deadline = time.time() + 30
 server.settimeout(1)
 while time.time() < deadline:
@@ -300,26 +299,24 @@ while time.time() < deadline:
     threading.Thread(target=answer, args=(connection,), daemon=True).start()
 """
 
-SERVER = """
-import socket, threading, time
-server = socket.socket()
-server.bind(("127.0.0.1", 0))
-server.listen(64)
-print(server.getsockname()[1], flush=True)
+
+SERVER = serving("""
 def answer(connection):
     connection.recv(65536)
     time.sleep(0.01)
     connection.sendall(b"HTTP/1.1 200 OK\\r\\nContent-Length: 9\\r\\nConnection: close\\r\\n\\r\\n@ok:yes:\\n")
     connection.close()
-deadline = time.time() + 20
-server.settimeout(1)
-while time.time() < deadline:
-    try:
-        connection, _ = server.accept()
-    except socket.timeout:
-        continue
-    threading.Thread(target=answer, args=(connection,), daemon=True).start()
-"""
+""")
+
+# A body that never ends and arrives slowly: each read of a download waits for it.
+TRICKLING_SERVER = serving("""
+def answer(connection):
+    connection.recv(65536)
+    connection.sendall(b"HTTP/1.1 200 OK\\r\\nContent-Length: 100000000\\r\\n\\r\\n")
+    while True:
+        connection.sendall(b"x" * 16)
+        time.sleep(0.2)
+""")
 
 EXITS = {
     "the window's update worker downloads": """
