@@ -519,7 +519,7 @@ QByteArray fetch_preview(const QString& url) {
             too_large();
         bytes.append(block);
         check_time();
-        const qint64 in_100_ms = block.size() * 100'000 / took_us;
+        const qint64 in_100_ms = static_cast<qint64>(block.size()) * 100'000 / took_us;
         piece = std::clamp<qint64>(in_100_ms, 1, std::min(largest_piece, 4 * wanted));
     }
     if (declared && bytes.size() != *declared)

@@ -201,6 +201,31 @@ TEST_F(RefusedPreview, AShortBrokenOrNonPictureAnswerLeavesNothing) {
     expect_refused("is not a picture");
 }
 
+// A fast answer is read in pieces that grow to the largest and stay there.
+TEST_F(PreviewImageTest, AFastAnswerIsReadInLargePieces) {
+    struct CountedResponse : MadeResponse {
+        using MadeResponse::MadeResponse;
+        int reads = 0;
+        QByteArray read(qint64 maxBytes) override {
+            ++reads;
+            return MadeResponse::read(maxBytes);
+        }
+    };
+    ResponseHelper helper;
+    platform().helper = &helper;
+    qint64 handed = 0;
+    CountedResponse* response = nullptr;
+    const qint64 size = 8 * 1024 * 1024;
+    helper.respond = [&](const QString&) {
+        auto made = std::make_unique<CountedResponse>(size, size, &handed);
+        response = made.get();
+        return made;
+    };
+    EXPECT_EQ(fetch_preview(preview_address("Big")).size(), size);
+    ASSERT_TRUE(response);
+    EXPECT_LT(response->reads, 60);  // 1 byte, growing fourfold to 256 KB: 42 reads
+}
+
 TEST_F(PreviewImageTest, AfterATimeOutTheBatchFetchesNoMore) {
     ResponseHelper helper;
     helper.cache_dir = fake.helper.cache_dir;
