@@ -36,6 +36,8 @@ void FeedbackWindow::build_ui() {
                                       "email address."),
                        this);
     label->setTextFormat(Qt::RichText);
+    // Its second line is wider than the window at many fonts: it wraps rather than being cut.
+    label->setWordWrap(true);
     comment = new QTextEdit(this);
     check_send_log = new QCheckBox(this);
     label_send_log = new QLabel(QStringLiteral("send log file for debugging purposes"), this);
