@@ -1,6 +1,7 @@
 #include "startup/loader.h"
 
 #include <QDate>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -27,6 +28,25 @@ QString maker_address() {
     if (scheme >= 0)
         address.remove(0, scheme + 3);
     return address;
+}
+
+// The smallest text the splash shrinks a label's font to.
+constexpr int SMALLEST_TEXT_PIXELS = 6;
+
+// Shrinks the font of a text drawn over the picture until the text, at the place its style-sheet
+// margins give it, ends inside the window: a host's style sheet with large text must not cut it
+// at the window's edge. A text that fits keeps its font and its style sheet as they are.
+void fit_over_picture(QLabel* label, const QSize& window) {
+    label->ensurePolished();
+    const QString own_sheet = label->styleSheet();
+    const auto fits = [&] {
+        const QSize needed = label->sizeHint();
+        return needed.width() <= window.width() && needed.height() <= window.height();
+    };
+    // The label's own style sheet, unlike setFont(), holds whatever the host's style sheet says.
+    for (int pixels = QFontInfo(label->font()).pixelSize() - 1; !fits() && pixels >= SMALLEST_TEXT_PIXELS; --pixels)
+        label->setStyleSheet(own_sheet + QStringLiteral(" QLabel { font-size: %1px; }").arg(pixels));
+    label->adjustSize();
 }
 
 }  // namespace
@@ -94,6 +114,8 @@ void Loader::create_layouts() {
     for (QLabel* label : {label_title, label_legal, label_loading, label_url})
         label->setParent(label_bg);
     setLayout(layout_master);
+    for (QLabel* label : {label_title, label_legal, label_loading, label_url})
+        fit_over_picture(label, size());
 }
 
 void Loader::fade_in() {
