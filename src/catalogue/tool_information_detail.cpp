@@ -55,7 +55,9 @@ void ToolInformationDetail::create_widgets() {
     info->setReadOnly(true);
     info->setObjectName(QStringLiteral("tool_info"));
     info->setAlignment(Qt::AlignTop);
-    info->setFixedHeight(235);
+    // 235 px high, less only while the download display needs the room: then the description,
+    // the one part of the page that can give way, is shorter rather than drawn over the video.
+    info->setMaximumHeight(235);
 
     push_buy = new QPushButton(QStringLiteral("buy"));
     push_buy->setObjectName(QStringLiteral("actionButton"));
