@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -47,10 +48,34 @@ int pixel(double coordinate) {
 
 }  // namespace
 
+namespace {
+
+// The largest n from low to high for which fits(n) holds, or low - 1; fits must hold for every n
+// below one for which it holds.
+template <typename Fits>
+int most_that_fit(int low, int high, Fits fits) {
+    int found = low - 1;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        if (fits(middle)) {
+            found = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+const QString UPDATE_MESSAGE_HEAD = QStringLiteral("There is a tool update available for:\n ");
+const QString CUT_MARK = QStringLiteral("\u2026");
+
 QString update_message(const QStringList& tools_list) {
     if (tools_list.isEmpty())
         return QString();
-    return QStringLiteral("There is a tool update available for:\n ") + tools_list.join(QStringLiteral(", "));
+    return UPDATE_MESSAGE_HEAD + tools_list.join(QStringLiteral(", "));
 }
 
 UpdateNotification::UpdateNotification(const QStringList& tools) : QWidget(nullptr) {
@@ -119,6 +144,7 @@ void UpdateNotification::build_ui() {
     layout_master->addLayout(layout_content, 3);
 
     helper().set_style_sheet(this);
+    fit_message();
 
     connect(push_close, &QPushButton::clicked, this,
             guarded_slot("UpdateNotification.init_fade_out", [this](auto&&...) { init_fade_out(false); }));
@@ -127,6 +153,51 @@ void UpdateNotification::build_ui() {
     connect(checkbox_no_notification, &QCheckBox::stateChanged, this,
             guarded_slot("UpdateNotification.change_show_notification",
                          [this](auto&&...) { change_show_notification(); }));
+}
+
+void UpdateNotification::fit_message() {
+    if (tools_list.isEmpty())
+        return;
+    // The room the message has: the column beside the logo, less the title row and the check box,
+    // laid out with the fonts in force and a message that cannot widen the column.
+    ensurePolished();
+    label_message->setText(UPDATE_MESSAGE_HEAD);
+    layout_master->activate();
+    const int width = label_message->width();
+    const int spacing = std::max(0, layout_content->spacing());
+    const int room = layout_content->geometry().height() - layout_top->sizeHint().height() -
+                     checkbox_no_notification->sizeHint().height() - 2 * spacing;
+    // A word that stands alone on its line keeps room for its slant: italic letters reach beyond
+    // their advance.
+    const int slant = label_message->fontMetrics().averageCharWidth() / 2;
+    const auto fits = [&](const QString& text) {
+        label_message->setText(text);
+        return label_message->heightForWidth(width) <= room &&
+               label_message->minimumSizeHint().width() + slant <= width;
+    };
+
+    if (fits(update_message(tools_list)))
+        return;
+    // The most names that fit before the mark; failing that, as much of the first name as fits (a
+    // longer piece never needs less room than a shorter one).
+    const QString more = QStringLiteral(", ") + CUT_MARK;
+    const int names = most_that_fit(1, tools_list.size() - 1, [&](int count) {
+        return fits(UPDATE_MESSAGE_HEAD + QStringList(tools_list.mid(0, count)).join(QStringLiteral(", ")) + more);
+    });
+    QString shown = UPDATE_MESSAGE_HEAD + QStringList(tools_list.mid(0, names)).join(QStringLiteral(", ")) + more;
+    if (names == 0) {
+        const QString& first = tools_list.first();
+        int letters = most_that_fit(1, first.size() - 1, [&](int count) {
+            return fits(UPDATE_MESSAGE_HEAD + first.left(count) + CUT_MARK);
+        });
+        if (letters > 0 && first.at(letters - 1).isHighSurrogate())
+            --letters;  // never half a character
+        shown = UPDATE_MESSAGE_HEAD + first.left(letters) + CUT_MARK;
+    }
+    label_message->setText(shown);
+    // Names from the web service are shown as they are, never read as markup.
+    label_message->setToolTip(QStringLiteral("<p>") + tools_list.join(QStringLiteral(", ")).toHtmlEscaped() +
+                              QStringLiteral("</p>"));
 }
 
 void UpdateNotification::position_window() {

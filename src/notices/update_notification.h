@@ -79,6 +79,11 @@ public:
     bool quit_ = false;  // set once the fade has closed the pop-up
 
 private:
+    // Fits the message into the pop-up's fixed size, whatever the fonts: when the names need more
+    // room than the message has, the shown list ends with "…" where it is cut and the label's tool
+    // tip holds the whole list.
+    void fit_message();
+
     bool fade_started_ = false;
 
 private:
