@@ -4,7 +4,8 @@
     /usr/bin/python3 scripts/screenshot_tabs.py --module-dir build/module --product DIR --out DIR
 
 Run by scripts/screenshot-tabs.sh, which starts the stand-in web service first. Opens the main
-window through show() on the offscreen platform and saves one PNG per tab, named after the tab.
+window through show() on the offscreen platform and saves one PNG per tab, named after the tab,
+then one of the change-log and the feedback windows that the Settings tab opens.
 """
 import argparse
 import os
@@ -45,6 +46,19 @@ def main(argv=None):
         path = os.path.join(args.out, "{:02d}_{}.png".format(index, name))
         window.grab().save(path, "PNG")
         print("screenshot: {}".format(path))
+    # The windows that the Settings tab opens (feedback only online: offline it says why not).
+    opens = [("settings_push_changelog", "CHANGELOGWINDOW")]
+    if window.web_con:
+        opens.append(("settings_push_send_feedback", "lc"))
+    for index, (button, holder) in enumerate(opens, start=tabs.count()):
+        getattr(window, button).click()
+        opened = getattr(toklo_l, holder)
+        for _ in range(3):
+            app.processEvents()
+        path = os.path.join(args.out, "{:02d}_{}.png".format(index, button[len("settings_push_"):]))
+        opened.grab().save(path, "PNG")
+        print("screenshot: {}".format(path))
+        opened.close()
     window.close()
     return 0
 
