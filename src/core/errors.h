@@ -22,17 +22,27 @@ enum class ErrorKind {
     NotImplemented,  // a class or operation this build does not offer
 };
 
+// An error's message is its whole cause, for the log and for Python callers. An error whose cause
+// the artist could not read (a web client's own words) also carries a sentence of this system,
+// which the messages that the artist sees show instead.
 class Error : public std::runtime_error {
 public:
-    Error(ErrorKind kind, const QString& message)
-        : std::runtime_error(message.toStdString()), kind_(kind) {}
+    Error(ErrorKind kind, const QString& message, const QString& sentence = QString())
+        : std::runtime_error(message.toStdString()), kind_(kind), sentence_(sentence) {}
     ErrorKind kind() const noexcept { return kind_; }
     QString message() const { return QString::fromUtf8(what()); }
+    // The sentence for the artist: the system's own where there is one, otherwise the message.
+    QString sentence() const { return sentence_.isEmpty() ? message() : sentence_; }
+    bool has_sentence() const { return !sentence_.isEmpty(); }
 
 private:
     ErrorKind kind_;
+    QString sentence_;
 };
 
 [[noreturn]] inline void fail(ErrorKind kind, const QString& message) { throw Error(kind, message); }
+[[noreturn]] inline void fail(ErrorKind kind, const QString& message, const QString& sentence) {
+    throw Error(kind, message, sentence);
+}
 
 }  // namespace toklo

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "core/errors.h"
 #include "core/helpers.h"
 #include "core/platform.h"
 
@@ -26,6 +27,9 @@ void report_current_exception(const char* where) noexcept {
 QString current_exception_text() {
     try {
         throw;
+    } catch (const Error& e) {
+        const QString text = e.sentence().trimmed();
+        return one_line(text.left(text.indexOf(QLatin1Char('\n'))));
     } catch (const std::exception& e) {
         const QString text = error_text(e).trimmed();
         return one_line(text.left(text.indexOf(QLatin1Char('\n'))));

@@ -63,6 +63,16 @@ QString failure_text(std::exception_ptr failure) {
     }
 }
 
+QString message_text(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& e) {
+        return one_line(e.sentence());
+    } catch (...) {
+        return failure_text(std::current_exception());
+    }
+}
+
 void write_log_quietly(const QString& text) noexcept {
     try {
         helper().write_log(text);

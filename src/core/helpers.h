@@ -24,6 +24,10 @@ QString one_line(const QString& text);
 QString error_text(const std::exception& error);
 // The failure's own text for the log and the user, on one line (one_line).
 QString failure_text(std::exception_ptr failure);
+// What a message tells the artist of the failure: the system's own sentence where the failure has
+// one (a failed exchange with the web, whose client words its causes for developers), otherwise
+// failure_text. The log keeps failure_text.
+QString message_text(std::exception_ptr failure);
 
 // Writes one log record where a log record must not stop what it records. A log that cannot be
 // written is reported once on standard error, with the record, and the caller goes on.

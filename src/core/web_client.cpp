@@ -65,6 +65,121 @@ namespace {
 
 constexpr int MAX_REDIRECTS = 10;
 
+// The sentences of this system for failures whose causes the artist could not read.
+const QString CLIENT_CANNOT_START = QStringLiteral("The manager's web client could not start.");
+const QString REDIRECT_REFUSED = QStringLiteral("The web service sent the request on to an address it may not go to.");
+
+// Whether an exchange's answer has begun in time: at most first_byte_ms from the request sent (the
+// connection made, the form handed over) to the first byte of the answer. libcurl has no such
+// limit for HTTP; its progress callback, which it calls at least once a second, ends the exchange.
+struct FirstByteWatch {
+    CURL* handle = nullptr;
+    qint64 limit_ms = 0;
+    QElapsedTimer clock;   // started with the exchange
+    qint64 sent_ms = -1;   // when the request was seen sent, on `clock`
+    bool begun = false;    // a line of the answer's head came
+    bool expired = false;  // the watch ended the exchange
+
+    // A line of the answer's head. Lines that come before the request is sent (a proxy's answer
+    // to the tunnel's CONNECT) are not the answer.
+    static size_t on_header(char*, size_t size, size_t count, void* target) {
+        auto* watch = static_cast<FirstByteWatch*>(target);
+        curl_off_t sending_us = 0;
+        if (curl_easy_getinfo(watch->handle, CURLINFO_PRETRANSFER_TIME_T, &sending_us) == CURLE_OK && sending_us > 0)
+            watch->begun = true;
+        return size * count;
+    }
+    static int on_progress(void* target, curl_off_t, curl_off_t, curl_off_t upload_total, curl_off_t uploaded) {
+        auto* watch = static_cast<FirstByteWatch*>(target);
+        if (watch->begun)
+            return 0;
+        if (watch->sent_ms < 0) {
+            curl_off_t sending_us = 0;
+            curl_easy_getinfo(watch->handle, CURLINFO_PRETRANSFER_TIME_T, &sending_us);
+            if (sending_us <= 0 || uploaded < upload_total)
+                return 0;  // still connecting or sending: the connect and stall limits apply
+            watch->sent_ms = watch->clock.elapsed();
+        }
+        watch->expired = watch->clock.elapsed() - watch->sent_ms >= watch->limit_ms;
+        return watch->expired ? 1 : 0;  // non-zero ends the exchange (CURLE_ABORTED_BY_CALLBACK)
+    }
+};
+
+// How a failed exchange ended, beyond libcurl's code.
+struct FailedExchange {
+    CURLcode result = CURLE_OK;
+    QString cause;                // libcurl's own words, for the log
+    bool connected = false;       // the connection, with its TLS handshake, was made
+    bool first_byte_late = false;  // the first-byte limit ended it
+    bool whole_time_used = false;  // it used up all the time the request had left
+};
+
+// The error of a failed exchange: libcurl's own words for the log and the Python caller, and the
+// sentence of this system that a message shows the artist.
+[[noreturn]] void fail_exchange(const QString& address, const FailedExchange& failed, const WebLimits& limits) {
+    const QString request = QStringLiteral("request to %1 failed: ").arg(address);
+    const auto seconds = [](qint64 ms) { return QString::number((ms + 999) / 1000); };
+    if (failed.first_byte_late)
+        fail(ErrorKind::Timeout,
+             request + QStringLiteral("no answer began within the %1 s limit").arg(seconds(limits.first_byte_ms)),
+             QStringLiteral("The web service did not answer within %1 s.").arg(seconds(limits.first_byte_ms)));
+    if (failed.result == CURLE_OPERATION_TIMEDOUT) {
+        if (failed.whole_time_used)
+            fail(ErrorKind::Timeout,
+                 request + QStringLiteral("no complete answer within the %1 s limit (%2)")
+                               .arg(seconds(limits.request_ms), failed.cause),
+                 QStringLiteral("The web service's answer did not come whole within %1 s.")
+                     .arg(seconds(limits.request_ms)));
+        if (!failed.connected)
+            fail(ErrorKind::Timeout, request + failed.cause,
+                 QStringLiteral("The web service could not be reached within %1 s.").arg(seconds(limits.connect_ms)));
+        fail(ErrorKind::Timeout, request + failed.cause,
+             QStringLiteral("The exchange with the web service stalled: no data for %1 s.").arg(seconds(limits.stall_ms)));
+    }
+    QString sentence;
+    ErrorKind kind = ErrorKind::Connection;
+    switch (failed.result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        sentence = QStringLiteral("The web service's address could not be found. Please check the internet connection.");
+        break;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        sentence = QStringLiteral("The proxy's address could not be found. Please check the proxy settings.");
+        break;
+    case CURLE_COULDNT_CONNECT:
+        sentence = QStringLiteral("No connection to the web service could be made. Please check the internet "
+                                  "connection and the proxy settings.");
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+        sentence = QStringLiteral("The web service's certificate could not be verified.");
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+        sentence = QStringLiteral("No secure connection to the web service could be made.");
+        break;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        sentence = QStringLiteral("The connection to the web service broke off.");
+        break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        kind = ErrorKind::OS;
+        sentence = QStringLiteral("The web service's address cannot be used.");
+        break;
+    default:
+        sentence = QStringLiteral("The exchange with the web service failed.");
+        break;
+    }
+    fail(kind, request + failed.cause, sentence);
+}
+
 // libcurl's global set-up, done at the first request (never when the module is loaded).
 void initialise_curl() {
     static std::once_flag once;
@@ -72,7 +187,8 @@ void initialise_curl() {
     std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
     if (result != CURLE_OK)
         fail(ErrorKind::Connection,
-             QStringLiteral("the HTTP client cannot start: %1").arg(QString::fromUtf8(curl_easy_strerror(result))));
+             QStringLiteral("the HTTP client cannot start: %1").arg(QString::fromUtf8(curl_easy_strerror(result))),
+             CLIENT_CANNOT_START);
 }
 
 // Answers up to this size are collected in a buffer that the thread keeps for its next exchange:
@@ -214,20 +330,23 @@ public:
             if (is_redirect(hop.status) && !hop.location.isEmpty()) {
                 if (redirects == MAX_REDIRECTS)
                     fail(ErrorKind::Connection,
-                         QStringLiteral("request to %1 failed: more than %2 redirects").arg(url).arg(MAX_REDIRECTS));
+                         QStringLiteral("request to %1 failed: more than %2 redirects").arg(url).arg(MAX_REDIRECTS),
+                         REDIRECT_REFUSED);
                 const bool repost = posting && (hop.status == 307 || hop.status == 308);
                 if (origin_host.isNull())
                     origin_host = QUrl(url).host().toLower();
                 const QString refusal = redirect_refusal(address, hop.location, repost, origin_host);
                 if (!refusal.isEmpty())
                     fail(ErrorKind::Connection,
-                         QStringLiteral("request to %1 failed: redirect to %2 refused: %3").arg(url, hop.location, refusal));
+                         QStringLiteral("request to %1 failed: redirect to %2 refused: %3").arg(url, hop.location, refusal),
+                         REDIRECT_REFUSED);
                 posting = repost;
                 address = hop.location;
                 continue;
             }
             if (hop.status >= 400)
-                fail(ErrorKind::HttpStatus, QStringLiteral("request to %1 failed: HTTP status %2").arg(url).arg(hop.status));
+                fail(ErrorKind::HttpStatus, QStringLiteral("request to %1 failed: HTTP status %2").arg(url).arg(hop.status),
+                     QStringLiteral("The web service answered with an error (HTTP status %1).").arg(hop.status));
             return hop.answer;
         }
     }
@@ -239,15 +358,19 @@ private:
                         const QElapsedTimer& clock) {
         const WebLimits& limits = web_limits();
         const qint64 left_ms = limits.request_ms - clock.elapsed();
-        if (left_ms <= 0)
-            fail(ErrorKind::Timeout, QStringLiteral("request to %1 failed: no complete answer within the %2 s limit")
-                                         .arg(address)
-                                         .arg(limits.request_ms / 1000));
+        if (left_ms <= 0) {
+            FailedExchange late;
+            late.result = CURLE_OPERATION_TIMEDOUT;
+            late.cause = QStringLiteral("no time left");
+            late.whole_time_used = true;
+            fail_exchange(address, late, limits);
+        }
 
         // One handle per exchange: no connection, cookie or cache outlives it.
         std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
         if (!handle)
-            fail(ErrorKind::Connection, QStringLiteral("request to %1 failed: the HTTP client cannot start").arg(address));
+            fail(ErrorKind::Connection, QStringLiteral("request to %1 failed: the HTTP client cannot start").arg(address),
+                 CLIENT_CANNOT_START);
         CURL* h = handle.get();
 
         curl_slist* raw_headers = nullptr;
@@ -266,10 +389,12 @@ private:
         auto set = [&](CURLoption option, auto value) {
             const CURLcode code = curl_easy_setopt(h, option, value);
             if (code != CURLE_OK)
-                fail(ErrorKind::Connection, QStringLiteral("request to %1 failed: the HTTP client refused option %2: %3")
-                                                .arg(address)
-                                                .arg(static_cast<int>(option))
-                                                .arg(QString::fromUtf8(curl_easy_strerror(code))));
+                fail(ErrorKind::Connection,
+                     QStringLiteral("request to %1 failed: the HTTP client refused option %2: %3")
+                         .arg(address)
+                         .arg(static_cast<int>(option))
+                         .arg(QString::fromUtf8(curl_easy_strerror(code))),
+                     CLIENT_CANNOT_START);
         };
 
         set(CURLOPT_URL, target.constData());
@@ -290,8 +415,16 @@ private:
         set(CURLOPT_WRITEDATA, &answer);
         set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.answer_bytes));
 
-        // Time: connecting, a stalled transfer, and the whole request.
+        // Time: connecting, the answer's first byte, a stalled transfer, and the whole request.
         set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(limits.connect_ms, left_ms)));
+        FirstByteWatch first_byte;
+        first_byte.handle = h;
+        first_byte.limit_ms = limits.first_byte_ms;
+        set(CURLOPT_HEADERFUNCTION, &FirstByteWatch::on_header);
+        set(CURLOPT_HEADERDATA, &first_byte);
+        set(CURLOPT_XFERINFOFUNCTION, &FirstByteWatch::on_progress);
+        set(CURLOPT_XFERINFODATA, &first_byte);
+        set(CURLOPT_NOPROGRESS, 0L);
         set(CURLOPT_LOW_SPEED_LIMIT, 1L);
         set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<qint64>(1, limits.stall_ms / 1000)));
         set(CURLOPT_TIMEOUT_MS, static_cast<long>(left_ms));
@@ -330,22 +463,30 @@ private:
         }
 
         CURLcode result = CURLE_OK;
-        run_blocking([&] { result = curl_easy_perform(h); });
+        run_blocking([&] {
+            first_byte.clock.start();
+            result = curl_easy_perform(h);
+        });
         if (answer.too_large || result == CURLE_FILESIZE_EXCEEDED)
-            fail(ErrorKind::Connection, QStringLiteral("request to %1 failed: the answer is larger than the %2 limit")
-                                            .arg(address, size_text(limits.answer_bytes)));
+            fail(ErrorKind::Connection,
+                 QStringLiteral("request to %1 failed: the answer is larger than the %2 limit")
+                     .arg(address, size_text(limits.answer_bytes)),
+                 QStringLiteral("The web service's answer is larger than %1.").arg(size_text(limits.answer_bytes)));
         if (result != CURLE_OK) {
-            QString cause = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(result));
-            cause = mask_proxy_text(cause, proxy_secrets(proxy));
+            FailedExchange failed;
+            failed.result = result;
+            failed.cause = mask_proxy_text(error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(result)),
+                                           proxy_secrets(proxy));
+            failed.first_byte_late = result == CURLE_ABORTED_BY_CALLBACK && first_byte.expired;
+            curl_off_t connected_us = 0;
+            curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &connected_us);
+            failed.connected = connected_us > 0;
             // The whole request's limit, rather than a stall or a slow connect, ended it when the
             // exchange used up all the time it was given.
             curl_off_t took_us = 0;
             curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &took_us);
-            if (result == CURLE_OPERATION_TIMEDOUT && took_us >= (left_ms - 5) * 1000)
-                cause = QStringLiteral("no complete answer within the %1 s limit (%2)")
-                            .arg(limits.request_ms / 1000)
-                            .arg(cause);
-            fail(kind_of(result), QStringLiteral("request to %1 failed: %2").arg(address, cause));
+            failed.whole_time_used = took_us >= (left_ms - 5) * 1000;
+            fail_exchange(address, failed, limits);
         }
 
         Hop hop;
@@ -357,14 +498,6 @@ private:
         return hop;
     }
 
-    static ErrorKind kind_of(CURLcode code) {
-        switch (code) {
-        case CURLE_OPERATION_TIMEDOUT: return ErrorKind::Timeout;
-        case CURLE_UNSUPPORTED_PROTOCOL:
-        case CURLE_URL_MALFORMAT: return ErrorKind::OS;
-        default: return ErrorKind::Connection;
-        }
-    }
 };
 
 Transport* replacement = nullptr;

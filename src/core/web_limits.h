@@ -9,9 +9,10 @@ namespace toklo {
 
 struct WebLimits {
     // An action request (the form POST to the web service), redirects included.
-    qint64 connect_ms;    // to connect and finish the TLS handshake
-    qint64 stall_ms;      // a transfer below 1 byte/s for this long fails
-    qint64 request_ms;    // the whole request, however fast its bytes come
+    qint64 connect_ms;     // to connect and finish the TLS handshake
+    qint64 first_byte_ms;  // from the request sent to the first byte of the answer
+    qint64 stall_ms;       // an answer that has begun and comes below 1 byte/s for this long fails
+    qint64 request_ms;     // the whole request, however fast its bytes come
     qint64 answer_bytes;  // the answer body
     // A preview picture, fetched through the support module.
     qint64 preview_ms;     // the whole picture, checked between the pieces read
@@ -20,12 +21,13 @@ struct WebLimits {
 
 // The limits of a build for artists.
 constexpr WebLimits SHIPPED_WEB_LIMITS{
-    10'000, 30'000, 60'000, qint64(32) * 1024 * 1024, 30'000, qint64(16) * 1024 * 1024,
+    10'000, 10'000, 30'000, 60'000, qint64(32) * 1024 * 1024, 30'000, qint64(16) * 1024 * 1024,
 };
 
-// The limits of the test module (module-short-limits/): the same sizes, time limits of seconds.
+// The limits of the test module (module-short-limits/): the same sizes, time limits of seconds. A
+// silent server meets the first-byte limit before the stall limit, as in the shipped module.
 constexpr WebLimits SHORT_WEB_LIMITS{
-    2'000, 2'000, 10'000, SHIPPED_WEB_LIMITS.answer_bytes, 3'000, SHIPPED_WEB_LIMITS.preview_bytes,
+    2'000, 1'000, 2'000, 10'000, SHIPPED_WEB_LIMITS.answer_bytes, 3'000, SHIPPED_WEB_LIMITS.preview_bytes,
 };
 
 // The limits in force: the shipped ones unless the host chose others when it started.

@@ -217,8 +217,10 @@ TEST(Redirects, HttpsStaysHttpsAndTheFormNeverGoesToAnotherHost) {
 }
 
 TEST(WebLimits, ShippedBoundsAndTheTestBuildsShorterOnes) {
-    // Connect 10 s, stall 30 s, a request 60 s in all, answers up to 32 MB, previews 30 s and 16 MB.
+    // Connect 10 s, the answer begun 10 s after the request, stall 30 s, a request 60 s in all,
+    // answers up to 32 MB, previews 30 s and 16 MB.
     EXPECT_EQ(SHIPPED_WEB_LIMITS.connect_ms, 10'000);
+    EXPECT_EQ(SHIPPED_WEB_LIMITS.first_byte_ms, 10'000);
     EXPECT_EQ(SHIPPED_WEB_LIMITS.stall_ms, 30'000);
     EXPECT_EQ(SHIPPED_WEB_LIMITS.request_ms, 60'000);
     EXPECT_EQ(SHIPPED_WEB_LIMITS.answer_bytes, 32 * 1024 * 1024);
@@ -229,6 +231,7 @@ TEST(WebLimits, ShippedBoundsAndTheTestBuildsShorterOnes) {
     for (const WebLimits* limits : {&SHIPPED_WEB_LIMITS, &SHORT_WEB_LIMITS}) {
         EXPECT_LE(limits->stall_ms, limits->request_ms);
         EXPECT_LE(limits->connect_ms, limits->request_ms);
+        EXPECT_LT(limits->first_byte_ms, limits->stall_ms);  // a silent server meets it first
     }
     EXPECT_EQ(SHORT_WEB_LIMITS.answer_bytes, SHIPPED_WEB_LIMITS.answer_bytes);
     EXPECT_EQ(SHORT_WEB_LIMITS.preview_bytes, SHIPPED_WEB_LIMITS.preview_bytes);

@@ -6,7 +6,8 @@ so that a request that hangs fails the case instead of the test run).
 The product tree, the endpoint (MORVEK_ROUTE) and the trusted CA come from the environment. The
 case's operation runs once; the last line printed is a JSON object: how long the operation took
 ("seconds"), the error it raised ("error": [type, text] or null), the message boxes shown, the
-rows of the blog tab and how many catalogue rows show no preview picture.
+rows of the blog tab and how many catalogue rows show no preview picture; for the opening through
+load(), whether the splash is still open and the main window that opened.
 """
 import json
 import sys
@@ -31,7 +32,15 @@ result = {"error": None, "blog_rows": None, "previews_empty": None}
 window = None
 started = time.monotonic()
 try:
-    if case["path"] == "proxy test":
+    if case["path"] == "opening":
+        # As Nuke's menu entry does: the splash fades in, then opens the main window or says why not.
+        toklo_l.load()
+        while toklo_l.loader.isVisible() and time.monotonic() - started < 50:
+            app.processEvents()
+            time.sleep(0.005)
+        result["splash_open"] = toklo_l.loader.isVisible()
+        result["window"] = None if toklo_l.tklr is None else type(toklo_l.tklr).__name__
+    elif case["path"] == "proxy test":
         window = toklo_l.show("settings")
         window.input_http_proxy.setText("127.0.0.1")
         window.input_http_proxy_port.setText(str(case["proxy_port"]))

@@ -26,7 +26,7 @@ from standin.webservice import Fault
 from conftest import ACTION_URL, CHILD_PYTHON, ENVIRONMENT, MODULE_DIR, REPO, WEB_HOST, WEB_PORT
 
 # The time limits of a test build, in seconds (SHORT_WEB_LIMITS in src/core/web_limits.h).
-STALL, REQUEST, PREVIEW = 2, 10, 3
+FIRST_BYTE, STALL, REQUEST, PREVIEW = 1, 2, 10, 3
 # The support module's own time-outs, shortened in the children like the module's.
 URL_TIMEOUT, CHECK_TIMEOUT = 2, 1
 # What a busy machine may add to a bound; a child still running after CHILD_TIMEOUT hangs.
@@ -64,9 +64,15 @@ SHORT_LIMITS_MODULE_DIR = os.path.join(os.path.dirname(MODULE_DIR), "module-shor
 
 Case = collections.namedtuple("Case", "path mode lowest highest")
 
+# A silent server costs a request its first-byte limit; an answer that has begun, its stall limit
+# or, trickling above that, its whole limit.
+LIMIT_OF = {"hang": FIRST_BYTE, "trickle slow": STALL, "trickle fast": REQUEST}
+
 TIME_OUT_CASES = [
-    Case(path, mode, REQUEST if mode == "trickle fast" else STALL, REQUEST + SLACK)
+    Case(path, mode, LIMIT_OF[mode], (FIRST_BYTE if mode == "hang" else REQUEST) + SLACK)
     for path in ("catalogue", "version list", "blog", "statistics") for mode in TIME_OUTS
+] + [
+    Case("opening", "hang", FIRST_BYTE, FIRST_BYTE + SLACK),  # load(): the splash says why the window did not open
 ] + [
     Case("previews", "hang", URL_TIMEOUT, URL_TIMEOUT + SLACK),
     Case("previews", "trickle slow", URL_TIMEOUT, URL_TIMEOUT + SLACK),  # the support module's time-out
@@ -86,7 +92,9 @@ def preview_names(index):
 def script_case(web, index, case, endpoint_path):
     """Makes the case's request fail on the case's own endpoint (or on its own tools' previews)."""
     fault = TIME_OUTS.get(case.mode, {})
-    if case.path in ACTIONS:
+    if case.path == "opening":
+        web.script(ACTIONS["catalogue"], path=endpoint_path, **fault)
+    elif case.path in ACTIONS:
         # A trickled answer long enough to outlast every limit.
         body = "@pad:1\n" * 100 if case.mode.startswith("trickle") else None
         web.script(ACTIONS[case.path], path=endpoint_path, body=body, **fault)
@@ -164,7 +172,9 @@ def test_a_stalled_or_trickling_server_costs_at_most_its_time_limit(children, we
     assert case.lowest - 0.5 <= result["seconds"] <= case.highest, result
     lines = log_lines(tree.log_file)
 
-    if case.path in ("catalogue", "version list"):
+    if case.path == "opening":
+        assert result["error"] is None and not result["splash_open"] and result["window"] is None
+    elif case.path in ("catalogue", "version list"):
         # The window is not built; the caller gets the time-out, the log its cause.
         kind, text = result["error"]
         assert kind == "TimeoutError" and endpoint in text
@@ -177,6 +187,12 @@ def test_a_stalled_or_trickling_server_costs_at_most_its_time_limit(children, we
         assert case.path != "blog" or result["blog_rows"] == 0
     if case.mode == "trickle fast" and case.path in ACTIONS:
         assert "no complete answer within the {} s limit".format(REQUEST) in "\n".join(lines)
+    if case.mode == "hang" and (case.path in ACTIONS or case.path == "opening"):
+        assert "no answer began within the {} s limit".format(FIRST_BYTE) in "\n".join(lines)
+    if case.path == "opening":
+        # The artist reads the system's sentence; the log keeps the whole cause.
+        assert result["messages"] == ["The tool manager could not open:\nThe web service did not answer within "
+                                      "{} s.\nThe log file has the details.".format(FIRST_BYTE)]
     if case.path == "previews":
         # One fetch waited for its time-out; the others were not asked for, which the log says once.
         paths = {"/tools/{}/preview.png".format(name) for name in preview_names(index)}
