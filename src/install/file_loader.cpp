@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QRandomGenerator>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -41,6 +43,39 @@ double content_length(const HeaderList& headers) {
     if (!ok || !std::isfinite(size))
         fail(ErrorKind::Value, QStringLiteral("the download's Content-Length is not a number: %1").arg(*value));
     return size;
+}
+
+// Whether a failure to open or read the download is a time-out: the support module's socket
+// time-outs say "timed out" (Python's TimeoutError, and urllib's wrapping of it).
+bool is_time_out(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& e) {
+        if (e.kind() == ErrorKind::Timeout)
+            return true;
+    } catch (...) {
+    }
+    return failure_text(failure).contains(QLatin1String("timed out"), Qt::CaseInsensitive);
+}
+
+// The download of `tool` stopped: the whole cause for the log, and the message that says why.
+[[noreturn]] void download_stopped(ErrorKind kind, const QString& tool, const QString& cause, const QString& why) {
+    fail(kind, QStringLiteral("the download of %1 stopped: %2").arg(tool, cause),
+         QStringLiteral("The download of %1 stopped: %2. Please try it again.").arg(tool, why));
+}
+
+// "1.20 MB", "310 KB", "512 bytes": an amount of the download as a message names it.
+QString amount(double bytes) {
+    if (bytes >= 1000000.0)
+        return megabytes(bytes) + QStringLiteral(" MB");
+    if (bytes >= 1000.0)
+        return QString::number(bytes / 1000.0, 'f', 0) + QStringLiteral(" KB");
+    return QString::number(bytes, 'f', 0) + QStringLiteral(" bytes");
+}
+
+// "no data for 30 s": how long the download waited for data before it stopped.
+QString no_data_for(qint64 quiet_ms) {
+    return QStringLiteral("no data for %1 s").arg(std::max<qint64>(1, (quiet_ms + 500) / 1000));
 }
 
 [[noreturn]] void cannot_write(const QString& path, const QString& reason) {
@@ -173,6 +208,22 @@ void FileLoader::report_unreachable(const QString& error) {
     tell_user(QStringLiteral("Download doesn't exists. Please try it again."));
 }
 
+QByteArray FileLoader::read_block(HttpResponse& response, qint64 quiet_ms) {
+    try {
+        return response.read(blocksize);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (worker_stop_requested(this))
+            throw;  // the host's exit cut the download: not the web's doing
+        if (is_time_out(failure))
+            download_stopped(ErrorKind::Timeout, tool_name,
+                             QStringLiteral("%1 (%2)").arg(no_data_for(quiet_ms), failure_text(failure)),
+                             no_data_for(quiet_ms));
+        download_stopped(ErrorKind::Connection, tool_name, failure_text(failure),
+                         QStringLiteral("the connection broke off"));
+    }
+}
+
 void FileLoader::stream_to_file(HttpResponse& response) {
     QFile file;
     const QString part = create_download_file(file, QFileInfo(file_tmp).path());
@@ -181,12 +232,15 @@ void FileLoader::stream_to_file(HttpResponse& response) {
     size_written = 0.0;
     QByteArray pending;  // the blocks not yet written, fewer than kWriteBytes
     pending.reserve(kWriteBytes + blocksize);
+    QElapsedTimer quiet;  // since the last data came
+    quiet.start();
     for (;;) {
         if (worker_stop_requested(this))
             fail(ErrorKind::Runtime, QStringLiteral("the download of %1 was stopped").arg(tool_name));
-        const QByteArray block = response.read(blocksize);
+        const QByteArray block = read_block(response, quiet.elapsed());
         if (block.isEmpty())
             break;
+        quiet.restart();
         size_written += block.size();
         pending += block;
         if (pending.size() >= kWriteBytes) {
@@ -202,8 +256,10 @@ void FileLoader::stream_to_file(HttpResponse& response) {
     }
     // A body that ends early is a broken transfer, not an archive.
     if (size_written < total)
-        fail(ErrorKind::Connection, QStringLiteral("the download ended after %1 of %2 bytes")
-                                        .arg(QString::number(size_written, 'f', 0), QString::number(total, 'f', 0)));
+        download_stopped(ErrorKind::Connection, tool_name,
+                         QStringLiteral("the download ended after %1 of %2 bytes")
+                             .arg(QString::number(size_written, 'f', 0), QString::number(total, 'f', 0)),
+                         QStringLiteral("the connection closed after %1 of %2").arg(amount(size_written), amount(total)));
     write_fully(file, part, pending);
     file.close();
     if (file.error() != QFileDevice::NoError)
@@ -230,11 +286,21 @@ bool FileLoader::run_download() {
         }
 
         std::unique_ptr<HttpResponse> response;
+        QElapsedTimer opening;
+        opening.start();
         try {
             response = helper().urlopen_response(url);
         } catch (const std::exception&) {
-            report_unreachable(failure_text(std::current_exception()));
-            return false;
+            // An address that waits for as long as the support module lets it has not gone: the
+            // download stopped while it waited for data.
+            const std::exception_ptr failure = std::current_exception();
+            if (!is_time_out(failure)) {
+                report_unreachable(failure_text(failure));
+                return false;
+            }
+            download_stopped(ErrorKind::Timeout, tool_name,
+                             QStringLiteral("%1 (%2)").arg(no_data_for(opening.elapsed()), failure_text(failure)),
+                             no_data_for(opening.elapsed()));
         }
         helper().write_log(QStringLiteral("Retrieved download"));
 
@@ -253,15 +319,21 @@ bool FileLoader::run_download() {
     } catch (...) {
         // Stopped because the host exits, or because the owner went (its window was closed).
         const bool stopped = worker_stop_requested(this) || !live_owner();
-        const QString reason = failure_text(std::current_exception());
+        QString message = QStringLiteral("The download of %1 failed: %2\nPlease try it again.")
+                              .arg(tool_name, failure_text(std::current_exception()));
+        try {
+            throw;
+        } catch (const Error& e) {
+            if (e.has_sentence())
+                message = e.sentence();  // a download that stopped says why, in the system's words
+        } catch (...) {
+        }
         // Nothing of a download that failed is kept.
         if (!written_.isEmpty())
             QFile::remove(written_);
         report_current_exception("download worker");
         if (!stopped)
-            guarded("download message", [&] {
-                tell_user(QStringLiteral("The download of %1 failed: %2\nPlease try it again.").arg(tool_name, reason));
-            });
+            guarded("download message", [&] { tell_user(message); });
         return false;
     }
 }

@@ -33,9 +33,11 @@ public:
     // which takes file_tmp's name only once it is complete; an entry of that name that is there
     // already fails the download (another download of it is about to be installed), unless it is
     // older than a day. A failure ends the run without an exception: an address that cannot be
-    // opened is logged and reported as the worker always did; any other failure removes what the
-    // run wrote, is logged with its cause and tells the user that the download failed (a run
-    // stopped because the host exits only logs).
+    // opened is logged and reported as the worker always did; a download that stops (no data for
+    // as long as the support module waits, or the connection broken or closed early) is told as
+    // stopped, with why; any other failure is told as failed, with its cause. Either removes what
+    // the run wrote and is logged with the whole cause (a run stopped because the host exits only
+    // logs).
     bool run_download();
 
     // The object whose signals the worker emits, as the user-interface thread sees it: none once
@@ -74,6 +76,9 @@ private:
     void tell_user(const QString& text);
     // The download itself, from the open response on; failures are thrown.
     void stream_to_file(HttpResponse& response);
+    // The next block of the body; a read that fails is the download stopping, `quiet_ms` after the
+    // last data came.
+    QByteArray read_block(HttpResponse& response, qint64 quiet_ms);
 
 private:
     Published published_{this};

@@ -104,9 +104,10 @@ void install_tool(QObject* page, QWidget* main_window, const QString& tooldata) 
     try {
         notice = std::make_unique<Notice>(QStringLiteral("standard"));
     } catch (...) {
-        const QString reason = failure_text(std::current_exception());
-        write_log_quietly(QStringLiteral("the terms of use could not be loaded: %1").arg(reason));
-        show_message_quietly(parent, QStringLiteral("The terms of use could not be loaded: %1\nPlease try it again.").arg(reason));
+        write_log_quietly(
+            QStringLiteral("the terms of use could not be loaded: %1").arg(failure_text(std::current_exception())));
+        show_message_quietly(parent, QStringLiteral("The terms of use could not be loaded: %1\nPlease try it again.")
+                                         .arg(message_text(std::current_exception())));
         return;
     }
     if (!run_modal(*notice))
@@ -184,11 +185,11 @@ void finish_install(const QVariantList& data, QWidget* page) {
             return;
         show_main_window();
     } catch (...) {
-        const QString reason = failure_text(std::current_exception());
-        write_log_quietly(QStringLiteral("the installation of %1 could not be finished: %2").arg(tool, reason));
+        write_log_quietly(QStringLiteral("the installation of %1 could not be finished: %2")
+                              .arg(tool, failure_text(std::current_exception())));
         show_message_quietly(parent, QStringLiteral("%1 was installed, but the installation could not be finished: %2\n"
                                     "You need to restart Nuke before these changes apply.")
-                         .arg(tool, reason));
+                         .arg(tool, message_text(std::current_exception())));
         return;
     }
     show_message_quietly(parent, QStringLiteral("Installation finished successfully.\nYou need to restart Nuke before these changes apply."));

@@ -31,9 +31,9 @@ const QString kManager = QStringLiteral("toklo");
 
 // Logs a step of the update flow that failed and tells the user.
 void report_failed_step(QWidget* parent, const QString& what) {
-    const QString reason = failure_text(std::current_exception());
-    write_log_quietly(QStringLiteral("tool update: %1: %2").arg(what, reason));
-    show_message_quietly(parent, QStringLiteral("%1: %2\nPlease try it again.").arg(what, reason));
+    write_log_quietly(QStringLiteral("tool update: %1: %2").arg(what, failure_text(std::current_exception())));
+    show_message_quietly(parent,
+                         QStringLiteral("%1: %2\nPlease try it again.").arg(what, message_text(std::current_exception())));
 }
 
 // Unpacks the new version beside the old folder, then sets the old folder aside. The archive is
@@ -219,11 +219,10 @@ void finish_update(const QVariantList& data, WindowFrame& window) {
                                              .arg(update_success));
         request_to_db({{QStringLiteral("a"), QStringLiteral("raise_downloads")}, {QStringLiteral("tool"), tool}});
     } catch (...) {
-        const QString tool_update_error =
-            QStringLiteral("An error occurred while trying to update the tool: %1").arg(failure_text(std::current_exception()));
+        const QString tool_update_error = QStringLiteral("An error occurred while trying to update the tool: %1");
         try {
-            support.show_message_box(parent, tool_update_error);
-            support.write_log(tool_update_error);
+            support.show_message_box(parent, tool_update_error.arg(message_text(std::current_exception())));
+            support.write_log(tool_update_error.arg(failure_text(std::current_exception())));
         } catch (...) {
             unreported = std::current_exception();
         }

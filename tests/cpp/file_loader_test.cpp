@@ -100,12 +100,14 @@ TEST_F(FileLoaderTest, AFailedDownloadLeavesNothingAndSaysSo) {
         const char* name;
         QByteArray body;
         HeaderList headers;
-        const char* reason;
+        const char* message;  // its beginning
     } cases[] = {
-        {"no length", "abc", {}, "the download has no Content-Length"},
-        {"length not a number", "abc", {{"Content-Length", "lots"}}, "the download's Content-Length is not a number"},
-        {"length zero with data", "abc", {{"Content-Length", "0"}}, "the download of demo is larger than"},
-        {"ends early", QByteArray(3000, 'a'), {{"Content-Length", "4096"}}, "the download ended after 3000 of 4096 bytes"},
+        {"no length", "abc", {}, "The download of demo failed: the download has no Content-Length"},
+        {"length not a number", "abc", {{"Content-Length", "lots"}},
+         "The download of demo failed: the download's Content-Length is not a number"},
+        {"length zero with data", "abc", {{"Content-Length", "0"}}, "The download of demo failed: the download of demo is larger than"},
+        {"ends early", QByteArray(3'000'000, 'a'), {{"Content-Length", "4096000"}},
+         "The download of demo stopped: the connection closed after 3.00 MB of 4.10 MB. Please try it again."},
     };
     for (const auto& c : cases) {
         serve(c.body, c.headers);
@@ -117,8 +119,7 @@ TEST_F(FileLoaderTest, AFailedDownloadLeavesNothingAndSaysSo) {
         EXPECT_EQ(done.count(), 0) << c.name;
         EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) << c.name;
         ASSERT_EQ(fake.helper.messages.size(), 1) << c.name;
-        EXPECT_TRUE(fake.helper.messages[0].startsWith(QStringLiteral("The download of demo failed: ") + c.reason))
-            << fake.helper.messages[0].toStdString();
+        EXPECT_TRUE(fake.helper.messages[0].startsWith(QString::fromUtf8(c.message))) << fake.helper.messages[0].toStdString();
         EXPECT_TRUE(fake.reporter.reports.last().startsWith("download worker: ")) << c.name;
     }
 }

@@ -5,6 +5,7 @@ rebuilt window; and the failures, which leave the tools directory as it was."""
 import json
 import os
 import pathlib
+import socket
 import subprocess
 
 import pytest
@@ -187,13 +188,38 @@ def test_the_terms_dialog_shows_the_services_terms(toklo_l, web, tree):
         toklo_l.Notice("standard")
 
 
-def test_terms_that_cannot_be_loaded_end_the_install_with_a_message(toklo_l, web, tree, shop, helper):
+# Requests for the terms that fail: how, what the artist reads, and what the log keeps of the web
+# client's own words.
+TERMS_FAILURES = {
+    "error status": (dict(status=503), "The web service answered with an error (HTTP status 503).", "HTTP status 503"),
+    "closed without an answer": (dict(fault=Fault.REFUSE), "The connection to the web service broke off.",
+                                 "Empty reply"),
+    "untrusted certificate": ("untrusted", "The web service's certificate could not be verified.", "certificate"),
+    "nobody listening": ("closed port", "No connection to the web service could be made. Please check the internet "
+                                        "connection and the proxy settings.", "Couldn't connect"),
+}
+
+
+@pytest.mark.parametrize("case", sorted(TERMS_FAILURES))
+def test_terms_that_cannot_be_loaded_end_the_install_with_a_message_in_plain_words(toklo_l, web, tree, shop, helper,
+                                                                                 monkeypatch, case):
     window, page = shop
-    web.script("load_license_agreement", status=503)
+    failure, sentence, cause = TERMS_FAILURES[case]
+    if failure == "untrusted":
+        web.untrusted = True
+    elif failure == "closed port":
+        sock = socket.socket()
+        sock.bind(("127.0.0.1", 0))  # bound, never listening: connections are refused
+        monkeypatch.setenv("MORVEK_ROUTE", "http://127.0.0.1:{}/action.php".format(sock.getsockname()[1]))
+    else:
+        web.script("load_license_agreement", **failure)
     page.push_install.click()
     assert len(helper.MESSAGE_BOXES) == 1
     parent, text = helper.MESSAGE_BOXES[0]
-    assert text.startswith("The terms of use could not be loaded: ") and same(parent, window)
+    assert text == "The terms of use could not be loaded: {}\nPlease try it again.".format(sentence)
+    assert same(parent, window)
+    (record,) = [line for line in log_records(tree.log_file) if line.startswith("the terms of use could not be loaded: ")]
+    assert "failed: " in record and cause in record
     assert web.journal.entries(path=ARCHIVE_PATH) == [] and listing(tree.tools_dir) == []
 
 
@@ -257,7 +283,8 @@ def test_a_broken_download_or_archive_installs_nothing(toklo_l, web, tree, shop,
     records = log_records(tree.log_file)
     zip_path = os.path.join(tree.tools_dir, "Demo_v1.1.zip")
     if case == "truncated download":
-        assert text.startswith("The download of Demo failed: the download ended after ")
+        assert text.startswith("The download of Demo stopped: the connection closed after ")
+        assert text.endswith(" bytes. Please try it again.") and any("ended after" in line for line in records)
         assert "Failed unzipping: " + zip_path not in records
     else:
         assert text.startswith("The installation of Demo failed: ") and same(parent, page)
@@ -269,9 +296,10 @@ def test_a_broken_download_or_archive_installs_nothing(toklo_l, web, tree, shop,
             assert text == "The installation of Demo failed: {}\nPlease try it again.".format(REFUSALS[case])
 
 
-def test_a_download_that_stalls_fails_within_the_support_modules_time_out(web, run_child):
-    web.script(path=ARCHIVE_PATH, body=tool_archive(), content_type="application/zip", fault=Fault.TRICKLE,
-               interval=30)
+@pytest.mark.parametrize("fault", [dict(fault=Fault.TRICKLE, interval=30), dict(fault=Fault.HANG)],
+                         ids=["stalls in the body", "never answers"])
+def test_a_download_that_stalls_stops_within_the_support_modules_time_out_and_says_why(web, run_child, tree, fault):
+    web.script(path=ARCHIVE_PATH, body=tool_archive(), content_type="application/zip", **fault)
     result = run_child("""
         import json, os, time
         from PySide2 import QtCore, QtWidgets
@@ -295,7 +323,10 @@ def test_a_download_that_stalls_fails_within_the_support_modules_time_out(web, r
     outcome = json.loads(result.stdout.strip().splitlines()[-1])
     assert outcome["seconds"] < 15 and outcome["tools"] == []
     (message,) = outcome["messages"]
-    assert message.startswith("The download of Demo failed: ") and "timed out" in message
+    assert message == "The download of Demo stopped: no data for 1 s. Please try it again."
+    # The log keeps the support module's own words.
+    assert any("the download of Demo stopped: no data for 1 s (" in line and "timed out" in line
+               for line in log_records(tree.log_file))
 
 
 def unzip_raising(zip_path, target_dir):

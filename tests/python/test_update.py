@@ -188,7 +188,7 @@ def refuse_unzip(zip_path, target_dir):
 def failed_updates():
     good = zip_bytes([("Keyvane_v1.2/init.py", b"# entry\n")])
     return {
-        "truncated": (dict(body=good, fault=Fault.TRUNCATE), "The download of Keyvane failed: "),
+        "truncated": (dict(body=good, fault=Fault.TRUNCATE), "The download of Keyvane stopped: "),
         "missing": (dict(status=404), "Download doesn't exists. Please try it again."),
         "corrupt": (dict(body=good[:len(good) // 2]), "An error occurred while trying to update the tool: "),
         "hostile": (dict(body=zip_bytes([("Keyvane_v1.2/../../evil.txt", b"x")])),
@@ -292,7 +292,8 @@ def test_a_second_update_while_one_downloads_is_refused(toklo_l, web, installed,
         "An update is running already. Please try it again when it has finished."]
     assert len(web.journal.entries(action="tool_info")) == 1 and loader.tool_name == "Keyvane"
     qtbot.waitUntil(lambda: len(helper.MESSAGE_BOXES) == 2, timeout=15000)
-    assert helper.MESSAGE_BOXES[1][1] == "Download doesn't exists. Please try it again."
+    # The first one stops when the support module gives up waiting for the archive.
+    assert helper.MESSAGE_BOXES[1][1] == "The download of Keyvane stopped: no data for 1 s. Please try it again."
 
 
 # For the child processes: answers the changes dialog with "update" and the terms with "install".
