@@ -28,12 +28,14 @@ struct ModuleState {
     QHash<QString, QByteArray> PREVIEW_IMAGE_DATA;  // tool name -> picture bytes as fetched
     QPointer<QWidget> tklr;                         // the one main window (a Toklor), or none
 
-    WindowSlot notification;     // UpdateNotification
-    WindowSlot lc;               // FeedbackWindow
-    WindowSlot tvc;              // ToolVersionChanges of an update
-    WindowSlot notice_window;    // Notice of an update
-    WindowSlot loader;           // Loader (splash)
-    WindowSlot CHANGELOGWINDOW;  // ChangelogWindow
+    // The held windows. Python reads them under these names, or under the one given in brackets
+    // (python/bind_state.cpp).
+    WindowSlot notification;          // UpdateNotification
+    WindowSlot feedback_window;       // FeedbackWindow (lc)
+    WindowSlot tool_version_changes;  // ToolVersionChanges of an update (tvc)
+    WindowSlot notice_window;         // Notice of an update
+    WindowSlot loader;                // Loader, the splash
+    WindowSlot changelog_window;      // ChangelogWindow (CHANGELOGWINDOW)
 };
 
 ModuleState& state();

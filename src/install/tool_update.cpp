@@ -121,7 +121,7 @@ void start_update(WindowFrame& window, FileLoader& worker, const QString& descri
         report_failed_step(parent, QStringLiteral("The changes of %1 could not be loaded").arg(names.request_name));
         return;
     }
-    empty_slot(state().tvc);
+    empty_slot(state().tool_version_changes);
     ToolVersionChanges* changes = nullptr;
     QString version;
     try {
@@ -132,7 +132,7 @@ void start_update(WindowFrame& window, FileLoader& worker, const QString& descri
         report_failed_step(parent, QStringLiteral("The changes of %1 could not be shown").arg(names.request_name));
         return;
     }
-    state().tvc.bind(changes);
+    state().tool_version_changes.bind(changes);
     if (version != QLatin1String("-1") && !run_modal(*changes))
         return;
 

@@ -47,8 +47,9 @@ public:
     void toggle_file_update_progress(const QString& mode);
     // [percent, status text] of the running update download.
     void update_download_status(const QVariantList& data);
-    // [zip path, tool name, update data] at the end of an update download.
-    void exec_upload_postprocess(const QVariantList& data);
+    // [zip path, tool name, update data] at the end of an update download: installs the update
+    // (Python calls it exec_upload_postprocess).
+    void finish_update(const QVariantList& data);
 
     // Whether a load check box changed since the window was built (Nuke must restart).
     bool tools_load_changed = false;

@@ -14,6 +14,6 @@ void InstalledTab::update_tool(const QString& version_data) {
     start_update(window_, *update_loader, version_data);
 }
 
-void InstalledTab::exec_upload_postprocess(const QVariantList& data) { finish_update(data, window_); }
+void InstalledTab::finish_update(const QVariantList& data) { toklo::finish_update(data, window_); }
 
 }  // namespace toklo

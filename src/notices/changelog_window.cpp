@@ -123,7 +123,7 @@ void ChangelogWindow::keyPressEvent(QKeyEvent* event) {
 
 ChangelogWindow* open_changelog_window() {
     auto* window = new ChangelogWindow();
-    WindowSlot& slot = state().CHANGELOGWINDOW;
+    WindowSlot& slot = state().changelog_window;
     if (QWidget* previous = slot.window; previous && previous != window)
         retire(previous);
     slot.bind(window);

@@ -62,9 +62,9 @@ private:
     Published published_{this};
 };
 
-// What the main window's "Show changelog" does: builds a new change-log window, holds it as
-// CHANGELOGWINDOW in place of the one held before (released), raises and shows it. When the build
-// fails the error reaches the caller and CHANGELOGWINDOW keeps what it held.
+// What the main window's "Show changelog" does: builds a new change-log window, holds it in
+// state().changelog_window in place of the one held before (released), raises and shows it. When
+// the build fails the error reaches the caller and the state keeps what it held.
 ChangelogWindow* open_changelog_window();
 
 }  // namespace toklo

@@ -87,7 +87,7 @@ UpdateNotification::UpdateNotification(const QStringList& tools) : QWidget(nullp
     setWindowOpacity(OPACITY);
     build_ui();
     position_window();
-    quit_ = false;
+    faded_out = false;
 }
 
 UpdateNotification::~UpdateNotification() = default;
@@ -230,10 +230,10 @@ void UpdateNotification::notification_fade_out(bool show_toklor) {
     // Qt keeps the opacity in 255ths and never below 0, so the fade reaches exactly 0.
     const double cur = windowOpacity();
     setWindowOpacity(cur - FADE_STEP);
-    if (cur != 0 || quit_)
+    if (cur != 0 || faded_out)
         return;
     close();
-    quit_ = true;
+    faded_out = true;
     timer_fade_out->stop();
     if (show_toklor)
         show_main_window(QStringLiteral("installed tools"));

@@ -51,7 +51,7 @@ public:
     // opens afterwards; later calls change nothing.
     void init_fade_out(bool show_toklor = false);
     // One fade step: FADE_STEP less opacity. The step that finds the pop-up fully transparent
-    // closes it (once, setting quit_) and, with show_toklor, opens the main window on
+    // closes it (once, setting faded_out) and, with show_toklor, opens the main window on
     // "Installed tools".
     void notification_fade_out(bool show_toklor);
     // The check box "don't show this message again.", ticked or unticked: stores "False" under
@@ -76,7 +76,7 @@ public:
     QPointer<QHBoxLayout> layout_top;
     QPointer<QVBoxLayout> layout_content;
     QPointer<QHBoxLayout> layout_master;
-    bool quit_ = false;  // set once the fade has closed the pop-up
+    bool faded_out = false;  // set once the fade has closed the pop-up
 
 private:
     // Fits the message into the pop-up's fixed size, whatever the fonts: when the names need more

@@ -53,11 +53,11 @@ void bind_state(pyb::module_& m) {
     ns["tklr"] = property(pyb::cpp_function([](pyb::handle) { return wrap(state().tklr.data()); }),
                           pyb::cpp_function([](pyb::handle, QWidget* w) { state().tklr = w; }));
     add_window_slot(ns, module, "notification", &ModuleState::notification);
-    add_window_slot(ns, module, "lc", &ModuleState::lc);
-    add_window_slot(ns, module, "tvc", &ModuleState::tvc);
+    add_window_slot(ns, module, "lc", &ModuleState::feedback_window);
+    add_window_slot(ns, module, "tvc", &ModuleState::tool_version_changes);
     add_window_slot(ns, module, "notice_window", &ModuleState::notice_window);
     add_window_slot(ns, module, "loader", &ModuleState::loader);
-    add_window_slot(ns, module, "CHANGELOGWINDOW", &ModuleState::CHANGELOGWINDOW);
+    add_window_slot(ns, module, "CHANGELOGWINDOW", &ModuleState::changelog_window);
 
     pyb::object module_type = pyb::module_::import("types").attr("ModuleType");
     pyb::object type = pyb::reinterpret_borrow<pyb::object>(reinterpret_cast<PyObject*>(&PyType_Type));

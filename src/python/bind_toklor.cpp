@@ -52,16 +52,16 @@ void bind_toklor(pyb::module_& m) {
         // What the window read when it was built. web_con and settings are assignable, as the
         // attributes of a Python object are, so that a catalogue table can be built on a window
         // whose state was set by hand.
-        .writable_field("web_con", &Toklor::shared, &WindowState::online)
-        .field("icons", &Toklor::shared, &WindowState::icons)
-        .member("db_tool_data", [](Toklor& t) { return catalogue_to_python(t.shared.catalogue); })
-        .field("load_versions", &Toklor::shared, &WindowState::version_answer)
-        .field("versions_list", &Toklor::shared, &WindowState::versions_list)
-        .field("tools_dir", &Toklor::shared, &WindowState::tools_dir)
-        .field("tools_dir_in_folder", &Toklor::shared, &WindowState::installed_folders)
-        .field("exclude_list", &Toklor::shared, &WindowState::excluded_folders)
-        .writable_field("settings", &Toklor::shared, &WindowState::settings)
-        .field("use_cache", &Toklor::shared, &WindowState::use_cache)
+        .writable_field("web_con", &Toklor::values, &WindowState::online)
+        .field("icons", &Toklor::values, &WindowState::icons)
+        .member("db_tool_data", [](Toklor& t) { return catalogue_to_python(t.values.catalogue); })
+        .field("load_versions", &Toklor::values, &WindowState::version_answer)
+        .field("versions_list", &Toklor::values, &WindowState::versions_list)
+        .field("tools_dir", &Toklor::values, &WindowState::tools_dir)
+        .field("tools_dir_in_folder", &Toklor::values, &WindowState::installed_folders)
+        .field("exclude_list", &Toklor::values, &WindowState::excluded_folders)
+        .writable_field("settings", &Toklor::values, &WindowState::settings)
+        .field("use_cache", &Toklor::values, &WindowState::use_cache)
         .field("master_table", &Toklor::tabs)
         .field("file_update_loader", &Toklor::file_update_loader)
         // Header row and window layout.

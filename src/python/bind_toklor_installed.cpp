@@ -32,7 +32,7 @@ void bind_toklor_installed(PyClass& toklor) {
                 pyb::arg("mode"))
         .method("update_download_status", tab, &Tab::update_download_status, extra_args_ignored,
                 pyb::arg("data"))
-        .method("exec_upload_postprocess", tab, &Tab::exec_upload_postprocess, extra_args_ignored,
+        .method("exec_upload_postprocess", tab, &Tab::finish_update, extra_args_ignored,
                 pyb::arg("data"))
         .writable_field("tools_load_changed", tab, &Tab::tools_load_changed)
         .field("group_installed_tools", tab, &Tab::group_installed_tools)

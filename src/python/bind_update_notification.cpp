@@ -50,7 +50,7 @@ void bind_update_notification(pyb::module_& m) {
         .member("layout_top", [](UpdateNotification& n) { return n.layout_top; })
         .member("layout_content", [](UpdateNotification& n) { return n.layout_content; })
         .member("layout_master", [](UpdateNotification& n) { return n.layout_master; })
-        .member("quit_", [](UpdateNotification& n) { return n.quit_; })
+        .member("quit_", [](UpdateNotification& n) { return n.faded_out; })
         .done();
 }
 

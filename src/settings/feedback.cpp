@@ -115,7 +115,7 @@ void FeedbackWindow::send_feedback() {
 }
 
 FeedbackWindow* show_log_comment(WindowFrame* window_frame) {
-    state().lc.close_and_forget();
+    state().feedback_window.close_and_forget();
     if (!window_frame)
         fail(ErrorKind::Type, QStringLiteral("show_log_comment: the main window is missing"));
     if (!window_frame->window_state().online) {
@@ -123,7 +123,7 @@ FeedbackWindow* show_log_comment(WindowFrame* window_frame) {
         return nullptr;
     }
     auto* window = new FeedbackWindow();
-    state().lc.bind(window);
+    state().feedback_window.bind(window);
     window->show();
     window->raise();
     helper().center_window(window);

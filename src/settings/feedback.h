@@ -59,9 +59,9 @@ private:
     Published published_{this};
 };
 
-// Opens the feedback window for the main window: closes and releases the one held as
-// `lc` (errors ignored); then, when the main window was built online, builds a new one, holds it
-// as `lc`, shows, raises and centres it; otherwise shows the no-connection message and opens
+// Opens the feedback window for the main window: closes and releases the one held in
+// state().feedback_window (errors ignored); then, when the main window was built online, builds a
+// new one, holds it there, shows, raises and centres it; otherwise shows the no-connection message and opens
 // nothing. Returns the new window or nullptr.
 FeedbackWindow* show_log_comment(WindowFrame* main_window);
 

@@ -42,8 +42,8 @@ Toklor::Toklor(const QString& show_tab)
     setWindowIcon(QIcon(value_at(helper().load_icons(), QStringLiteral("icon_logo"))));
     setFixedSize(1400, 860);
 
-    shared.online = helper().check_web_connection();
-    shared.icons = helper().load_icons();
+    values.online = helper().check_web_connection();
+    values.icons = helper().load_icons();
     blog_tab.blog_entries = QVariantList();
 
     // A failed catalogue or version request ends the build, the error reaching the caller; its
@@ -51,7 +51,7 @@ Toklor::Toklor(const QString& show_tab)
     const auto log_failure = [](const QString& what, const std::exception& e) {
         write_log_quietly(QStringLiteral("%1 could not be loaded: %2").arg(what, error_text(e)));
     };
-    if (shared.online) {
+    if (values.online) {
         try {
             set_db_tool_data(get_tools_data());
         } catch (const std::exception& e) {
@@ -65,29 +65,29 @@ Toklor::Toklor(const QString& show_tab)
     catalogue_tab.search = QString();
     catalogue_tab.set_search(QString());
 
-    if (shared.online) {
+    if (values.online) {
         try {
-            shared.version_answer = request_to_db({{QStringLiteral("a"), QStringLiteral("load_all_tool_versions")}});
-            shared.versions_list =
-                value_at(*shared.version_answer, QStringLiteral("versions_all_tools")).split(QLatin1Char('/'));
+            values.version_answer = request_to_db({{QStringLiteral("a"), QStringLiteral("load_all_tool_versions")}});
+            values.versions_list =
+                value_at(*values.version_answer, QStringLiteral("versions_all_tools")).split(QLatin1Char('/'));
         } catch (const std::exception& e) {
             log_failure(QStringLiteral("the version list"), e);
             throw;
         }
     } else {
-        shared.versions_list = QStringList();
+        values.versions_list = QStringList();
     }
 
-    shared.tools_dir = helper().get_tools_dir();
-    shared.installed_folders = helper().get_tools_to_load(false);
-    shared.excluded_folders = helper().load_excludes();
-    shared.settings = helper().load_settings();
-    shared.use_cache = is_true(shared.settings, setting::cache);
+    values.tools_dir = helper().get_tools_dir();
+    values.installed_folders = helper().get_tools_to_load(false);
+    values.excluded_folders = helper().load_excludes();
+    values.settings = helper().load_settings();
+    values.use_cache = is_true(values.settings, setting::cache);
 
     const QString cache_dir = helper().get_cache_dir();
-    if (shared.use_cache) {
+    if (values.use_cache) {
         make_cache_dir(cache_dir);
-        shared.cache_dir = cache_dir;
+        values.cache_dir = cache_dir;
     }
 
     installed_tab.tools_load_changed = false;
@@ -110,7 +110,7 @@ Toklor::Toklor(const QString& show_tab)
 
     // Usage statistics, once per run of Nuke. The flag is set first, so a failed attempt is not
     // repeated; a failure is logged and the window still opens, since the statistics are optional.
-    if (!state().STATISTICS_SENT && shared.online) {
+    if (!state().STATISTICS_SENT && values.online) {
         state().STATISTICS_SENT = true;
         try {
             send_statistics(QStringLiteral("toklo"));
@@ -162,13 +162,13 @@ WindowFrame* Toklor::open_main_window(const QString& show_tab, std::optional<QPo
 }
 
 void Toklor::sort_catalogue() {
-    if (shared.catalogue)
-        sort_by_code_points(*shared.catalogue);
+    if (values.catalogue)
+        sort_by_code_points(*values.catalogue);
 }
 
 void Toklor::reverse_catalogue() {
-    if (shared.catalogue)
-        std::reverse(shared.catalogue->begin(), shared.catalogue->end());
+    if (values.catalogue)
+        std::reverse(values.catalogue->begin(), values.catalogue->end());
 }
 
 QTabWidget* Toklor::frame_tabs() { return tabs; }

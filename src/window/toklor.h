@@ -36,8 +36,8 @@ public:
     ~Toklor() override;
 
     // The catalogue list: the tool records online, nothing offline.
-    Catalogue& get_db_tool_data() { return shared.catalogue; }
-    void set_db_tool_data(const Catalogue& data) { shared.catalogue = data; }
+    Catalogue& get_db_tool_data() { return values.catalogue; }
+    void set_db_tool_data(const Catalogue& data) { values.catalogue = data; }
 
     // Builds the whole widget tree; the constructor calls it once.
     void build_ui();
@@ -55,7 +55,7 @@ public:
     // What the tabs know of the window (WindowFrame, CataloguePanel).
     QWidget& frame_widget() override { return *this; }
     QTabWidget* frame_tabs() override;
-    const WindowState& window_state() const override { return shared; }
+    const WindowState& window_state() const override { return values; }
     WindowFrame* open_main_window(const QString& show_tab, std::optional<QPoint> move) override;
     void open_change_log() override;
     void sort_catalogue() override;
@@ -63,8 +63,9 @@ public:
     QString search_text() const override { return catalogue_tab.get_search(); }
     ToolInformationDetail* detail_page() const override;
 
-    // Read from their sources once, when the window is built.
-    WindowState shared;
+    // The values read from their sources once, when the window is built; the tabs read them
+    // through window_state().
+    WindowState values;
 
     // The tabs, in their order.
     CatalogueTab catalogue_tab;  // "All tools"

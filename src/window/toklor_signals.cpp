@@ -20,7 +20,7 @@ void Toklor::create_signals() {
                          [this](const QVariantList& data) { installed_tab.update_download_status(data); }));
     connect(this, &Toklor::sig_exec_post_update, this,
             guarded_slot("Toklor.exec_upload_postprocess",
-                         [this](const QVariantList& data) { installed_tab.exec_upload_postprocess(data); }));
+                         [this](const QVariantList& data) { installed_tab.finish_update(data); }));
     catalogue_tab.create_signals();
     settings_tab.create_signals();
 }

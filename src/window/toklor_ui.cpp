@@ -42,7 +42,7 @@ QWidget* make_page(QWidget* content, QWidget* owner) {
 
 void Toklor::build_ui() {
     // Header items.
-    label_logo = new PictureLabel(value_at(shared.icons, QStringLiteral("icon_morvek_logo")), home_page(), this);
+    label_logo = new PictureLabel(value_at(values.icons, QStringLiteral("icon_morvek_logo")), home_page(), this);
     push_close = new QPushButton(QStringLiteral("Close"), this);
 
     // The worker of a tool update, idle until the update flow starts it. A child of the window,
@@ -52,9 +52,9 @@ void Toklor::build_ui() {
     installed_tab.update_loader = file_update_loader;
 
     badges.clear();
-    for (const QString& folder : shared.installed_folders) {
+    for (const QString& folder : values.installed_folders) {
         const QString tool = tool_name_of(folder);
-        auto* badge = new PictureLabel(tool_logo_path(shared.tools_dir, folder, tool, platform().interpreter),
+        auto* badge = new PictureLabel(tool_logo_path(values.tools_dir, folder, tool, platform().interpreter),
                                        tool_page(tool), this);
         badge->setAlignment(Qt::AlignCenter);
         badges.append(badge);
@@ -72,7 +72,7 @@ void Toklor::build_ui() {
     QWidget* tab_settings = make_page(settings_tab.group_settings, this);
 
     tabs = new QTabWidget(this);
-    if (shared.online) {
+    if (values.online) {
         tabs->addTab(tab_alltools, QStringLiteral("All tools"));
         tab_no_web->hide();
     } else {
@@ -97,7 +97,7 @@ void Toklor::build_ui() {
 
     helper().set_style_sheet(this);
 
-    if (shared.online)
+    if (values.online)
         catalogue_tab.tool_information->load_information(catalogue_tab.tool_information->tooldata);
 
     push_close->setFocus();

@@ -51,8 +51,8 @@ protected:
     // A main window as it stands before its catalogue table is built.
     Toklor& owner(const Catalogue& catalogue, bool online = true, bool cache = false) {
         window = std::make_unique<Toklor>();
-        window->shared.online = online;
-        window->shared.settings[QStringLiteral("cache")] = cache ? QStringLiteral("True") : QStringLiteral("False");
+        window->values.online = online;
+        window->values.settings[QStringLiteral("cache")] = cache ? QStringLiteral("True") : QStringLiteral("False");
         window->set_db_tool_data(catalogue);
         return *window;
     }

@@ -204,7 +204,7 @@ TEST_F(ToolTableTest, CachedPicturesReadAheadLandInTheirRows) {
     for (const QString& name : tools)
         records << QStringLiteral("@tool_name:%1@tool_public:%2").arg(name).arg(name == "Hidden" ? 0 : 1);
     Toklor& w = owner(records, true, true);
-    w.shared.cache_dir = fake.helper.cache_dir;
+    w.values.cache_dir = fake.helper.cache_dir;
     ToolTable table(&w);
     ASSERT_EQ(names(table), tools);
     for (int row = 0; row < tools.size(); ++row) {
@@ -264,7 +264,7 @@ TEST_F(ToolTableTest, RefillsShowThePicturesDecodedBeforeUntilTheirSourceChanges
         put("Alpha", testing::png(20, 10));
         put("Beta", testing::png(30, 10));
         Toklor& w = owner(QStringList{"@tool_name:Alpha@tool_public:1", "@tool_name:Beta@tool_public:1"}, true, c.disk);
-        w.shared.cache_dir = fake.helper.cache_dir;
+        w.values.cache_dir = fake.helper.cache_dir;
         ToolTable table(&w);
         const QMap<QString, QPixmap> first = row_pictures(table);
         ASSERT_EQ(first.keys(), (QStringList{"Alpha", "Beta"}));

@@ -1,5 +1,5 @@
 // The change-log window and its frameless base: where the change log is read, how it is shown,
-// the window's frame, keys and buttons, dragging, and the holder CHANGELOGWINDOW.
+// the window's frame, keys and buttons, dragging, and the window held in the module state.
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override {
         qunsetenv("MORVEK_SHOW_WINDOWBAR");
-        state().CHANGELOGWINDOW.close_and_forget();
+        state().changelog_window.close_and_forget();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The change log shown when the file holds `content`.
@@ -96,7 +96,7 @@ TEST_F(ChangelogTest, AMissingChangeLogBuildsNoWindowAndKeepsTheHeldOne) {
         EXPECT_EQ(e.kind(), ErrorKind::OS);
         EXPECT_TRUE(e.message().contains(product_log())) << e.message().toStdString();
     }
-    EXPECT_EQ(state().CHANGELOGWINDOW.window, first);
+    EXPECT_EQ(state().changelog_window.window, first);
     EXPECT_TRUE(first->isVisible());
 }
 
@@ -106,7 +106,7 @@ TEST_F(ChangelogTest, EachOpeningReadsTheFileAnewAndReplacesTheHeldWindow) {
     first->close();
     write(product_log(), "v2\n");
     ChangelogWindow* second = open_changelog_window();
-    EXPECT_EQ(state().CHANGELOGWINDOW.window, second);
+    EXPECT_EQ(state().changelog_window.window, second);
     EXPECT_TRUE(second->isVisible() && second->isModal());
     EXPECT_EQ(second->text_changelog->toPlainText(), "v2\n");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

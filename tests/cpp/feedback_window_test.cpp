@@ -36,11 +36,11 @@ public:  // the failure cases arrange the fixture through a reference to it
         fake.helper.tools_dir = dir.filePath("tools");
         QDir().mkpath(fake.helper.tools_dir);
         window = std::make_unique<Toklor>(QStringLiteral("settings"));  // built offline
-        window->shared.online = true;
+        window->values.online = true;
         answer("@write_log:1\n");
     }
     void TearDown() override {
-        state().lc.close_and_forget();
+        state().feedback_window.close_and_forget();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void answer(const QByteArray& body) {
@@ -51,7 +51,7 @@ public:  // the failure cases arrange the fixture through a reference to it
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    FeedbackWindow* held() const { return qobject_cast<FeedbackWindow*>(state().lc.window.data()); }
+    FeedbackWindow* held() const { return qobject_cast<FeedbackWindow*>(state().feedback_window.window.data()); }
     static Request request(const QString& log_content, const QString& comment) {
         return {{"a", "send_log"}, {"mid", "02-00-5e-10-00-01"}, {"log_content", log_content}, {"comment", comment}};
     }
@@ -76,7 +76,7 @@ TEST_F(FeedbackTest, EveryOpeningBuildsAFreshWindowAndOfflineOpensNone) {
 
     // Offline: the window still open is closed all the same, and nothing new opens.
     QPointer<FeedbackWindow> open = second;
-    window->shared.online = false;
+    window->values.online = false;
     EXPECT_EQ(show_log_comment(window.get()), nullptr);
     EXPECT_EQ(fake.helper.messages, QStringList{FEEDBACK_OFFLINE});
     EXPECT_EQ(held(), nullptr);

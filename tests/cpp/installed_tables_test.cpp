@@ -96,8 +96,8 @@ TEST_F(InstalledTabTest, ManagerRowUpdateCell) {
         SCOPED_TRACE(c.versions.join("/").toStdString() + (c.online ? " online" : " offline"));
         auto* table = new QTableWidget(window.get());
         window->installed_tab.table_toklo = table;
-        window->shared.online = c.online;
-        window->shared.versions_list = c.versions;
+        window->values.online = c.online;
+        window->values.versions_list = c.versions;
         support.version = c.installed;
         window->installed_tab.load_toklo_install_data();
 
@@ -163,8 +163,8 @@ TEST_F(InstalledTabTest, ManagerRowWithoutItsLogoEntryFails) {
 // ---- The installed-tools table ----
 
 TEST_F(InstalledTabTest, OfflineRowsInReverseOrderWithTheirCells) {
-    window->shared.installed_folders = QStringList{"alpha_v1.0", "abc_v1.0_v2", "tool_v", "beta_v2.3"};
-    window->shared.excluded_folders = QStringList{"abc_v1.0_v2", "ALPHA_v1.0"};
+    window->values.installed_folders = QStringList{"alpha_v1.0", "abc_v1.0_v2", "tool_v", "beta_v2.3"};
+    window->values.excluded_folders = QStringList{"abc_v1.0_v2", "ALPHA_v1.0"};
     const QByteArray before = settings();
     QTableWidget* table = window->installed_tab.table_installed_tools;
     window->installed_tab.load_installed_tools();
@@ -226,9 +226,9 @@ TEST_F(InstalledTabTest, EmptyFolderListKeepsDefaultWidths) {
 TEST_F(InstalledTabTest, FoldersToDeleteGetNoRowAndTheOthersKeepTheirs) {
     // The fake support module marks names ending with "--"; rows are built from the last entry.
     QTableWidget* table = window->installed_tab.table_installed_tools;
-    window->shared.online = true;
+    window->values.online = true;
     version_answer = "b@v1,v2";
-    window->shared.installed_folders = QStringList{"a_v1", "b_v1", "c_v1--", "d_v1", "e_v1--"};
+    window->values.installed_folders = QStringList{"a_v1", "b_v1", "c_v1--", "d_v1", "e_v1--"};
     window->installed_tab.load_installed_tools();
     ASSERT_EQ(table->rowCount(), 3);  // no empty rows
     const char* tools[] = {"d", "b", "a"};
@@ -244,7 +244,7 @@ TEST_F(InstalledTabTest, FoldersToDeleteGetNoRowAndTheOthersKeepTheirs) {
 
     auto* all_marked = new QTableWidget(window.get());
     window->installed_tab.table_installed_tools = all_marked;
-    window->shared.installed_folders = QStringList{"a_v1--", "z_v1--"};
+    window->values.installed_folders = QStringList{"a_v1--", "z_v1--"};
     window->installed_tab.load_installed_tools();
     EXPECT_EQ(all_marked->rowCount(), 0);
     EXPECT_EQ(all_marked->columnWidth(1), all_marked->horizontalHeader()->defaultSectionSize());
@@ -264,7 +264,7 @@ TEST_F(InstalledTabTest, LogoIsLookedForInTheInterpreterFolderFirst) {
     picture(tools + "/plain_v1/plain/icons/logo.png", 33);
     QDir().mkpath(tools + "/folder_v1/cp311/folder/icons/logo.png");  // a folder is no logo
     picture(tools + "/folder_v1/folder/icons/logo.png", 44);
-    window->shared.installed_folders = QStringList{"none_v1", "folder_v1", "plain_v1", "both_v1"};
+    window->values.installed_folders = QStringList{"none_v1", "folder_v1", "plain_v1", "both_v1"};
     window->installed_tab.load_installed_tools();
     QTableWidget* table = window->installed_tab.table_installed_tools;
     auto size_at = [&](int row) {
@@ -316,9 +316,9 @@ TEST_F(InstalledTabTest, OnlineUpdateCellsFollowTheTablesOwnVersionList) {
         SCOPED_TRACE(std::string(c.versions_all_tools) + " " + c.folder);
         auto* table = new QTableWidget(window.get());
         window->installed_tab.table_installed_tools = table;
-        window->shared.online = true;
-        window->shared.versions_list = QStringList{"mytool@v0.1"};  // the window's own list plays no part
-        window->shared.installed_folders = QStringList{c.folder};
+        window->values.online = true;
+        window->values.versions_list = QStringList{"mytool@v0.1"};  // the window's own list plays no part
+        window->values.installed_folders = QStringList{c.folder};
         version_answer = c.versions_all_tools;
         net.calls.clear();
         window->installed_tab.load_installed_tools();
@@ -346,9 +346,9 @@ TEST_F(InstalledTabTest, OnlineUpdateCellsFollowTheTablesOwnVersionList) {
 }
 
 TEST_F(InstalledTabTest, ColumnFourTakesTheWidthOfTheLastRowBuilt) {
-    window->shared.online = true;
+    window->values.online = true;
     version_answer = "a@v1,v2/b@v1";
-    window->shared.installed_folders = QStringList{"b_v1", "a_v1"};  // row 0: a (button), row 1: b (label)
+    window->values.installed_folders = QStringList{"b_v1", "a_v1"};  // row 0: a (button), row 1: b (label)
     window->installed_tab.load_installed_tools();
     QTableWidget* table = window->installed_tab.table_installed_tools;
     EXPECT_TRUE(qobject_cast<QPushButton*>(cell(table, 0, 4)));
@@ -357,10 +357,10 @@ TEST_F(InstalledTabTest, ColumnFourTakesTheWidthOfTheLastRowBuilt) {
 }
 
 TEST_F(InstalledTabTest, UpdateButtonsPassTheirOwnDescriptor) {
-    window->shared.online = true;
-    window->shared.versions_list = QStringList{"toklo@v2.5"};
+    window->values.online = true;
+    window->values.versions_list = QStringList{"toklo@v2.5"};
     version_answer = "a@v1,v2/b@v1,v3/toklo@v2.5";
-    window->shared.installed_folders = QStringList{"b_v1", "a_v1"};
+    window->values.installed_folders = QStringList{"b_v1", "a_v1"};
     window->installed_tab.load_toklo_install_data();
     window->installed_tab.load_installed_tools();
     auto* manager = qobject_cast<QPushButton*>(cell(window->installed_tab.table_toklo, 0, 4));
@@ -381,8 +381,8 @@ TEST_F(InstalledTabTest, UpdateButtonsPassTheirOwnDescriptor) {
 }
 
 TEST_F(InstalledTabTest, FailedVersionListLeavesTheTableUnset) {
-    window->shared.online = true;
-    window->shared.installed_folders = QStringList{"a_v1"};
+    window->values.online = true;
+    window->values.installed_folders = QStringList{"a_v1"};
     net.answer = [](const QString&, const QByteArray&) -> QByteArray { fail(ErrorKind::Connection, "refused"); };
     EXPECT_THROW(window->installed_tab.load_installed_tools(), Error);
     net.answer = [](const QString&, const QByteArray&) { return QByteArray("@other:1\n"); };
@@ -394,7 +394,7 @@ TEST_F(InstalledTabTest, FailedVersionListLeavesTheTableUnset) {
 // ---- Load check boxes and the exclusion list ----
 
 TEST_F(InstalledTabTest, LoadBoxesEditTheExclusionList) {
-    window->shared.installed_folders = QStringList{"b_v1", "a_v1"};
+    window->values.installed_folders = QStringList{"b_v1", "a_v1"};
     window->installed_tab.load_installed_tools();
     auto box = [&](int row) { return cell(window->installed_tab.table_installed_tools, row, 3)->findChild<QCheckBox*>(); };
 
@@ -453,7 +453,7 @@ TEST_F(InstalledTabTest, ALoadChangeThatCannotBeStoredIsReportedOnce) {
         {"no file", QByteArray(), false, "cannot read the settings file"},
         {"failing write", "<toklo><exclude/></toklo>", true, "write_xml failed"},
     };
-    window->shared.installed_folders = QStringList{"a_v1"};
+    window->values.installed_folders = QStringList{"a_v1"};
     window->installed_tab.load_installed_tools();
     QCheckBox* box = window->installed_tab.checkbox_load;
     ASSERT_TRUE(box);

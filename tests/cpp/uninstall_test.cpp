@@ -19,8 +19,8 @@ class UninstallTest : public InstalledTabTest {
 protected:
     // The uninstall button of the only row of an online table for `folder`.
     QPushButton* uninstall_button(const QString& folder) {
-        window->shared.online = true;
-        window->shared.installed_folders = QStringList{folder};
+        window->values.online = true;
+        window->values.installed_folders = QStringList{folder};
         window->installed_tab.load_installed_tools();
         return qobject_cast<QPushButton*>(cell(window->installed_tab.table_installed_tools, 0, 5));
     }

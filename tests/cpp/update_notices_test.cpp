@@ -297,7 +297,7 @@ TEST_F(PopUpTest, FadesInNineStepsAndClosesOnce) {
         read << qRound(popup.windowOpacity() * 255);
         ASSERT_TRUE(QMetaObject::invokeMethod(popup.timer_fade_out.get(), "timeout"));
         EXPECT_EQ(popup.isVisible(), tick < 8) << "tick " << tick + 1;
-        EXPECT_EQ(popup.quit_, tick >= 8);
+        EXPECT_EQ(popup.faded_out, tick >= 8);
     }
     EXPECT_EQ(read.mid(0, 9), expected);
     EXPECT_EQ(counter.closes, 1);
