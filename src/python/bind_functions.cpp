@@ -14,8 +14,9 @@
 #include "python/binders.h"
 #include "python/casters.h"
 #include "python/exceptions.h"
-#include "startup/loader.h"
+#include "python/interpreter.h"
 #include "settings/feedback.h"
+#include "startup/loader.h"
 #include "startup/startup.h"
 #include "window/show.h"
 #include "window/toklor.h"
@@ -78,7 +79,7 @@ pyb::object answer_text(const RawAnswer& raw) {
 
 // Shows a request and its answer on Python's standard output (display_data).
 void print_exchange(const Request& data, const QString& answer) {
-    pyb::gil_scoped_acquire gil;
+    PythonLock lock;
     pyb::list pairs;
     for (const FormPair& pair : data)
         pairs.append(pyb::make_tuple(pair.first, pair.second));

@@ -16,7 +16,7 @@ namespace {
 
 // A copy of a font as a PySide2 QFont.
 pyb::object python_font(const QFont& font) {
-    pyb::object copy = qt().QtGui.attr("QFont")();
+    pyb::object copy = qt_gui("QFont")();
     copy.attr("fromString")(font.toString());
     return copy;
 }

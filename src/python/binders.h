@@ -35,9 +35,4 @@ void bind_tool_download_status(pyb::module_& m);
 void bind_notice(pyb::module_& m);
 void bind_tool_version_changes(pyb::module_& m);
 
-
-// The Python base classes, read from the Qt layer bound at load.
-pyb::object qt_widgets(const char* name);
-pyb::object qt_core(const char* name);
-
 }  // namespace toklo::py

@@ -15,12 +15,15 @@
 namespace toklo::py {
 
 namespace pyb = pybind11;
-using gil = PythonLock;
 
 OutsideModules& outside() {
     static auto* modules = new OutsideModules();  // lives as long as the interpreter
     return *modules;
 }
+
+pyb::object qt_core(const char* name) { return outside().QtCore.attr(name); }
+pyb::object qt_gui(const char* name) { return outside().QtGui.attr(name); }
+pyb::object qt_widgets(const char* name) { return outside().QtWidgets.attr(name); }
 
 namespace {
 
@@ -43,15 +46,15 @@ pyb::object bind(const char* module, const char* name = nullptr) {
 class PyNuke final : public NukeHost {
 public:
     void pluginAddPath(const QString& path) override {
-        gil g;
+        PythonLock lock;
         outside().nuke.attr("pluginAddPath")(path);
     }
     void message(const QString& text) override {
-        gil g;
+        PythonLock lock;
         outside().nuke.attr("message")(text);
     }
     QString env(const QString& key) override {
-        gil g;
+        PythonLock lock;
         return pyb::str(outside().nuke.attr("env")[pyb::cast(key)]).cast<QString>();
     }
 };
@@ -59,11 +62,11 @@ public:
 class PyProduct final : public ProductPackage {
 public:
     QString root() override {
-        gil g;
+        PythonLock lock;
         return pyb::str(outside().toklo.attr("root")()).cast<QString>();
     }
     void set_env(const QString& name, const QString& value) override {
-        gil g;
+        PythonLock lock;
         outside().toklo.attr("set_env")(name, value);
     }
 };
@@ -86,11 +89,11 @@ public:
         drop(response_);
     }
     QByteArray read(qint64 maxBytes) override {
-        gil g;
+        PythonLock lock;
         return response_.attr("read")(maxBytes).cast<QByteArray>();
     }
     HeaderList headers() override {
-        gil g;
+        PythonLock lock;
         pyb::object fields = pyb::hasattr(response_, "getheaders") ? response_.attr("getheaders")()
                                                                     : response_.attr("headers").attr("items")();
         HeaderList out;
@@ -108,77 +111,77 @@ private:
 class PyHelper final : public SupportModule {
 public:
     SettingsMap load_settings() override {
-        gil g;
+        PythonLock lock;
         return call("load_settings").cast<SettingsMap>();
     }
     void update_settings(const QString& key, const QString& value) override {
-        gil g;
+        PythonLock lock;
         call("update_settings", key, value);
     }
     QString get_settings_xml() override {
-        gil g;
+        PythonLock lock;
         return text(call("get_settings_xml"));
     }
     void write_xml(const QString& path, const QByteArray& document) override {
-        gil g;
+        PythonLock lock;
         pyb::object et = pyb::module_::import("xml.etree.ElementTree");
         pyb::object root = et.attr("fromstring")(pyb::bytes(document.constData(), document.size()));
         pyb::object tree = et.attr("ElementTree")(root);
         fn("write_xml")(path, root, tree);
     }
     QStringList load_excludes() override {
-        gil g;
+        PythonLock lock;
         return call("load_excludes").cast<QStringList>();
     }
 
     QString get_tools_dir() override {
-        gil g;
+        PythonLock lock;
         return text(call("get_tools_dir"));
     }
     QStringList get_tools_to_load(bool useExcludeList) override {
-        gil g;
+        PythonLock lock;
         if (useExcludeList)
             return fn("get_tools_to_load")().cast<QStringList>();
         return fn("get_tools_to_load")(pyb::arg("use_exclude_list") = false).cast<QStringList>();
     }
     QString get_morvek_root_dir() override {
-        gil g;
+        PythonLock lock;
         return text(call("get_morvek_root_dir"));
     }
     QString get_morvek_home_dir() override {
-        gil g;
+        PythonLock lock;
         return text(call("get_morvek_home_dir"));
     }
     QString get_cache_dir() override {
-        gil g;
+        PythonLock lock;
         return text(call("get_cache_dir"));
     }
     bool is_tool_to_delete(const QString& folder) override {
-        gil g;
+        PythonLock lock;
         return truth(call("is_tool_to_delete", folder));
     }
 
     void start_log(const QString& macid) override {
-        gil g;
+        PythonLock lock;
         fn("get_log_file")(pyb::arg("macid") = macid);
     }
     QString get_log_file() override {
-        gil g;
+        PythonLock lock;
         return text(call("get_log_file"));
     }
     void write_log(const QString& line) override {
-        gil g;
+        PythonLock lock;
         call("write_log", one_line(line));  // one record, one line, whatever the text holds
     }
 
     void show_message_box(QWidget* parent, const QString& message) override {
-        gil g;
+        PythonLock lock;
         fn("show_message_box")(wrap(parent), message);
     }
     void center_window(QWidget* window) override { with_window("center_window", window); }
     void position_window(QWidget* window) override { with_window("position_window", window); }
     std::vector<double> nuke_window_coordinates() override {
-        gil g;
+        PythonLock lock;
         std::vector<double> out;
         for (pyb::handle v : fn("nuke_window_coordinates")())
             out.push_back(pyb::float_(pyb::reinterpret_borrow<pyb::object>(v)).cast<double>());
@@ -186,58 +189,58 @@ public:
     }
     void set_style_sheet(QWidget* window) override { with_window("set_style_sheet", window); }
     void force_update_view() override {
-        gil g;
+        PythonLock lock;
         call("force_update_view");
     }
 
     IconMap load_icons() override {
-        gil g;
+        PythonLock lock;
         return text_map(fn("load_icons")());
     }
     QString icon(const QString& key) override {
-        gil g;
+        PythonLock lock;
         return pyb::str(outside().ICONS[pyb::cast(key)]).cast<QString>();
     }
     QString get_version() override {
-        gil g;
+        PythonLock lock;
         return text(call("get_version"));
     }
 
     bool check_web_connection() override {
-        gil g;
+        PythonLock lock;
         return truth(call("check_web_connection"));
     }
     bool use_proxy() override {
-        gil g;
+        PythonLock lock;
         return truth(call("use_proxy"));
     }
     QMap<QString, QString> get_proxy() override {
-        gil g;
+        PythonLock lock;
         return text_map(fn("get_proxy")());
     }
     QString get_proxy_human_readable() override {
-        gil g;
+        PythonLock lock;
         return pyb::str(fn("get_proxy")(pyb::arg("human_readable") = true)).cast<QString>();
     }
     void proxy_set_environment_variables() override {
-        gil g;
+        PythonLock lock;
         call("proxy_set_environment_variables");
     }
     QByteArray urlopen(const QString& url) override {
-        gil g;
+        PythonLock lock;
         return fn("urlopen")(url).cast<QByteArray>();
     }
     std::unique_ptr<HttpResponse> urlopen_response(const QString& url) override {
-        gil g;
+        PythonLock lock;
         return std::make_unique<PyResponse>(fn("urlopen")(url, pyb::arg("return_content") = false));
     }
     QString retrieve(const QString& path, const QString& url) override {
-        gil g;
+        PythonLock lock;
         return text(call("retrieve", path, url));
     }
 
     void unzip(const QString& zipPath, const QString& targetDir) override {
-        gil g;
+        PythonLock lock;
         call("unzip", zipPath, targetDir);
     }
 
@@ -266,7 +269,7 @@ private:
         return pyb::bool_(v).cast<bool>();
     }
     static void with_window(const char* name, QWidget* window) {
-        gil g;
+        PythonLock lock;
         fn(name)(wrap(window));
     }
 };
@@ -274,7 +277,7 @@ private:
 class PyToolTips final : public ToolTips {
 public:
     QString text(const QString& key) override {
-        gil g;
+        PythonLock lock;
         return pyb::str(outside().TOOLTIPS[pyb::cast(key)]).cast<QString>();
     }
 };
@@ -285,11 +288,11 @@ public:
     ~PyVideoPlayer() override { drop(player_); }
     QWidget* widget() override { return widget_.data(); }
     void set(const QString& toolName) override {
-        gil g;
+        PythonLock lock;
         player_.attr("set")(toolName);
     }
     void stop() override {
-        gil g;
+        PythonLock lock;
         player_.attr("stop")();
     }
 
@@ -301,7 +304,7 @@ private:
 class PyVideo final : public VideoModule {
 public:
     std::unique_ptr<VideoPlayer> create_player(QWidget* parent) override {
-        gil g;
+        PythonLock lock;
         pyb::object player = outside().video.attr("VIDEO_PLAYER_WIDGET")();
         auto* widget = qobject_cast<QWidget*>(to_qobject(player));
         if (!widget)
@@ -315,7 +318,7 @@ public:
 class PyMacAddress final : public MacAddressSource {
 public:
     std::optional<QString> get_mac_address() override {
-        gil g;
+        PythonLock lock;
         pyb::object os_path = pyb::module_::import("os.path");
         pyb::object folder = os_path.attr("join")(outside().toklo.attr("root")(), "ext", "getmac");
         pyb::list sys_path = pyb::module_::import("sys").attr("path");
@@ -335,7 +338,7 @@ public:
         if (!python || !python_callable())
             return std::nullopt;
         try {
-            gil g;
+            PythonLock lock;
             const QString text = pyb::str(python->value()).cast<QString>();
             if (!text.isEmpty())
                 return text;
@@ -352,7 +355,7 @@ public:
             return;
         }
         try {
-            gil g;
+            PythonLock lock;
             std::string text;
             try {
                 std::rethrow_exception(error);
@@ -424,11 +427,6 @@ void bind_outside_modules() {
     o.ICONS = bind("toklo.helper", "ICONS");
     o.TOOLTIPS = bind("toklo.tooltips", "TOOLTIPS");
     o.video = bind("toklo.video");
-
-    QtModules& q = qt();
-    q.QtCore = o.QtCore;
-    q.QtGui = o.QtGui;
-    q.QtWidgets = o.QtWidgets;
 }
 
 void install_platform() {

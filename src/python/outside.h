@@ -21,6 +21,12 @@ struct OutsideModules {
 
 OutsideModules& outside();
 
+// A name of the Qt layer bound at load (toklo.pys), such as a base class of the module's classes:
+// qt_core("QThread").
+pyb::object qt_core(const char* name);
+pyb::object qt_gui(const char* name);
+pyb::object qt_widgets(const char* name);
+
 // Binds the outside modules in their order; a missing one (or a missing name read at load) fails
 // with an ImportError that carries the cause.
 void bind_outside_modules();

@@ -15,7 +15,7 @@ PyClass::PyClass(pyb::module_& m, const char* name, pyb::handle base, const QMet
     // The class's own signals, each carrying one list, as PySide2 declares signals of a Python
     // class: connect and emit then reach the C++ signal of every instance.
     if (meta) {
-        pyb::object signal = qt().QtCore.attr("Signal");
+        pyb::object signal = qt_core("Signal");
         pyb::object list = pyb::reinterpret_borrow<pyb::object>(reinterpret_cast<PyObject*>(&PyList_Type));
         for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
             const QMetaMethod method = meta->method(i);

@@ -21,8 +21,9 @@
 #include <utility>
 
 #include "python/casters.h"
-#include "python/shell.h"
 #include "python/exceptions.h"
+#include "python/outside.h"
+#include "python/shell.h"
 
 namespace toklo::py {
 
@@ -115,7 +116,7 @@ public:
         return def(
             name,
             [call, event_class](T& self, pyb::object event, pyb::args) {
-                call(self, static_cast<Event*>(cpp_pointer(event, qt().QtGui.attr(event_class), event_class)));
+                call(self, static_cast<Event*>(cpp_pointer(event, qt_gui(event_class), event_class)));
             },
             pyb::arg("event"));
     }

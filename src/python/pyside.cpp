@@ -11,6 +11,7 @@
 #include "core/lifetime.h"
 #include "python/casters.h"
 #include "python/interpreter.h"
+#include "python/outside.h"
 
 #include <shiboken.h>
 
@@ -36,7 +37,7 @@ PyTypeObject* module_class(const QMetaObject* meta) {
 }
 
 PyTypeObject* qobject_type() {
-    static PyTypeObject* type = reinterpret_cast<PyTypeObject*>(qt().QtCore.attr("QObject").ptr());
+    static PyTypeObject* type = reinterpret_cast<PyTypeObject*>(qt_core("QObject").release().ptr());
     return type;
 }
 
@@ -168,11 +169,6 @@ PyObject* module_object_to_python(const void* cpp) {
 
 }  // namespace
 
-QtModules& qt() {
-    static auto* modules = new QtModules();
-    return *modules;
-}
-
 pyb::object wrap(QObject* obj) {
     if (!obj)
         return pyb::none();
@@ -215,7 +211,7 @@ void* cpp_pointer(pyb::handle obj, pyb::handle cls, const char* what) {
 }
 
 QObject* to_qobject(pyb::handle obj) {
-    if (!obj || obj.is_none() || !qt().QtCore)
+    if (!obj || obj.is_none() || !outside().QtCore)
         return nullptr;
     if (!PyObject_TypeCheck(obj.ptr(), qobject_type()))
         return nullptr;

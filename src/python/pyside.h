@@ -25,14 +25,6 @@ namespace toklo::py {
 
 namespace pyb = pybind11;
 
-// The Qt layer bound at load (toklo.pys).
-struct QtModules {
-    pyb::object QtCore;
-    pyb::object QtGui;
-    pyb::object QtWidgets;
-};
-QtModules& qt();
-
 // What a class's factory returns: the newly built C++ object (see pyclass.h).
 struct Built {
     QObject* object;

@@ -5,6 +5,7 @@
 
 #include "core/guard.h"
 #include "python/interpreter.h"
+#include "python/outside.h"
 
 #include <shiboken.h>
 
@@ -42,8 +43,10 @@ PyTypeObject* qt_class(const char* qualified) {
         return known;
     const int dot = key.indexOf('.');
     const QByteArray module = key.left(dot);
-    pyb::object owner = module == "QtCore" ? qt().QtCore : module == "QtGui" ? qt().QtGui : qt().QtWidgets;
-    pyb::object cls = owner.attr(key.mid(dot + 1).constData());
+    const QByteArray name = key.mid(dot + 1);
+    pyb::object cls = module == "QtCore" ? qt_core(name.constData())
+                      : module == "QtGui" ? qt_gui(name.constData())
+                                          : qt_widgets(name.constData());
     auto* type = reinterpret_cast<PyTypeObject*>(cls.release().ptr());  // held for good
     cache->insert(key, type);
     return type;
