@@ -90,6 +90,8 @@ void print_exchange(const Request& data, const QString& answer) {
 
 }  // namespace
 
+// One flat list in the module's order, longer than a function should be: each entry is a few
+// lines that only convert arguments, and split up it would read worse.
 void bind_functions(pyb::module_& m) {
     set_display_hook(&print_exchange);
 

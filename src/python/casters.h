@@ -110,7 +110,7 @@ struct type_caster<QMap<QString, V>> {
     }
 };
 
-// QVariant: None, bool, int, float, str, bytes, list, dict and Qt objects.
+// QVariant: None, bool, int, float, str, bytes, list and dict (to_variant refuses a Qt object).
 template <>
 struct type_caster<QVariant> {
     PYBIND11_TYPE_CASTER(QVariant, const_name("object"));

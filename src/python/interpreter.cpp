@@ -22,6 +22,9 @@ std::atomic<bool> closing{false};
 std::thread::id main_thread;
 void (*interruption)() = nullptr;
 
+// _Py_IsFinalizing is private in Python 3.11 (public as Py_IsFinalizing from 3.13), but it is the
+// one way to ask without the interpreter lock: sys.is_finalizing() needs the lock that this
+// answer decides whether to take.
 bool interpreter_running() { return Py_IsInitialized() && !_Py_IsFinalizing(); }
 
 bool on_main_thread() { return std::this_thread::get_id() == main_thread; }

@@ -37,6 +37,7 @@ PyTypeObject* module_class(const QMetaObject* meta) {
 }
 
 PyTypeObject* qobject_type() {
+    // Held for good, as the module's classes are.
     static PyTypeObject* type = reinterpret_cast<PyTypeObject*>(qt_core("QObject").release().ptr());
     return type;
 }

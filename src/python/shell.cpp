@@ -17,6 +17,10 @@ namespace {
 // wrapper, below the module's and PySide2's classes; none when the handler is not overridden.
 pyb::object find_override(const QObject* object, const char* name) {
     SbkObject* wrapper = Shiboken::BindingManager::instance().retrieveWrapper(object);
+    // A wrapper whose count is down to zero is in the middle of its deallocation: shiboken keeps it
+    // registered while it lets go of its weak references and children, which can send this object
+    // events (a child deleted sends a child event). A new reference to it would revive an object
+    // that is being freed.
     if (!wrapper || Py_REFCNT(wrapper) == 0)
         return {};
     auto* self = reinterpret_cast<PyObject*>(wrapper);

@@ -15,8 +15,6 @@
 
 #include "python/pyside.h"
 
-class QEvent;
-
 namespace toklo::py {
 
 // Each runs the Python override `name` of object's wrapper, if a Python class defines one, and
@@ -146,10 +144,18 @@ protected:
 
 #undef TOKLO_SHELL_EVENT
 
+// The shell of a module class, chosen by its nearest Qt base: a dialog, a widget, a thread, or a
+// plain QObject (which offers QObject's handlers only).
 template <typename T>
-using Shell = std::conditional_t<
-    std::is_base_of_v<QDialog, T>, DialogShell<T>,
-    std::conditional_t<std::is_base_of_v<QWidget, T>, WidgetShell<T>, ThreadShell<T>>>;
+struct ShellOf {
+    static_assert(std::is_base_of_v<QObject, T>, "a class of the module derives from QObject");
+    using type = std::conditional_t<
+        std::is_base_of_v<QDialog, T>, DialogShell<T>,
+        std::conditional_t<std::is_base_of_v<QWidget, T>, WidgetShell<T>,
+                           std::conditional_t<std::is_base_of_v<QThread, T>, ThreadShell<T>, ObjectShell<T>>>>;
+};
+template <typename T>
+using Shell = typename ShellOf<T>::type;
 
 // Builds a T for Python: a shell, which its Python object adopts (pyclass.h).
 template <typename T, typename... Args>
