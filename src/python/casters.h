@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "python/pyside.h"
+#include "python/variant.h"
 
 namespace pybind11::detail {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The bridge to PySide2: C++ QObjects handed to Python as PySide2 wrappers (through libshiboken2),
-// PySide2 objects handed back as C++ pointers, and Qt values as Python values.
+// and PySide2 objects handed back as C++ pointers.
 //
 // The module's own objects have exactly one wrapper each, of their own class, from the moment they
 // are built until they die (docs/python-binding.md says what Python may rely on):
@@ -15,8 +15,6 @@
 // All functions need the GIL.
 
 #include <pybind11/pybind11.h>
-
-#include <QVariant>
 
 class QObject;
 struct QMetaObject;
@@ -77,10 +75,5 @@ const QMetaObject* module_meta(pyb::handle cls);
 
 // Gives the core's published objects their wrappers (core/lifetime.h).
 void install_object_observer();
-
-// Values: None, bool, int, float, str, bytes, list, tuple and dict. A Qt object inside a value is
-// refused with TypeError: the module keeps values, and a kept object could die under it.
-QVariant to_variant(pyb::handle value);
-pyb::object from_variant(const QVariant& value);
 
 }  // namespace toklo::py
