@@ -15,17 +15,17 @@ void bind_feedback_window(pyb::module_& m) {
     using Window = FeedbackWindow;
     PyClass(m, "FeedbackWindow", qt_widgets("QDialog"), &Window::staticMetaObject)
         .init([] { return build<Window>(); })
-        .def("build_ui", [](Window& w) { w.build_ui(); })
-        .def("send_feedback", [](Window& w, pyb::args) { w.send_feedback(); })
-        .member("label", [](Window& w) { return w.label; })
-        .member("comment", [](Window& w) { return w.comment; })
-        .member("check_send_log", [](Window& w) { return w.check_send_log; })
-        .member("label_send_log", [](Window& w) { return w.label_send_log; })
-        .member("push_send", [](Window& w) { return w.push_send; })
-        .member("push_close", [](Window& w) { return w.push_close; })
-        .member("layout_log", [](Window& w) { return w.layout_log; })
-        .member("layout_push", [](Window& w) { return w.layout_push; })
-        .member("layout_main", [](Window& w) { return w.layout_main; })
+        .method("build_ui", &Window::build_ui)
+        .method("send_feedback", &Window::send_feedback, extra_args_ignored)
+        .field("label", &Window::label)
+        .field("comment", &Window::comment)
+        .field("check_send_log", &Window::check_send_log)
+        .field("label_send_log", &Window::label_send_log)
+        .field("push_send", &Window::push_send)
+        .field("push_close", &Window::push_close)
+        .field("layout_log", &Window::layout_log)
+        .field("layout_push", &Window::layout_push)
+        .field("layout_main", &Window::layout_main)
         .done();
 }
 
