@@ -12,6 +12,7 @@
 
 #include "catalogue/catalogue_panel.h"
 #include "core/errors.h"
+#include "core/folder_names.h"
 #include "core/guard.h"
 #include "core/helpers.h"
 #include "core/sealed_text.h"
@@ -140,11 +141,8 @@ void ToolInformationDetail::load_information(const QString& data) {
     set_buy_url(extract_tool_data(data, QStringLiteral("tool_buy_url")));
 
     installed_tools = helper().get_tools_to_load();
-    for (QString& folder : *installed_tools) {
-        const int cut = folder.indexOf(QLatin1String("_v"));
-        if (cut >= 0)
-            folder.truncate(cut);
-    }
+    for (QString& folder : *installed_tools)
+        folder = tool_name_of(folder);
     if (installed_tools->contains(tool_name)) {
         label_installed_info->setVisible(true);
     } else {

@@ -7,24 +7,21 @@
 
 namespace toklo {
 
-namespace {
-
-const QString kVersionMark = QStringLiteral("_v");
-const QString kManager = QStringLiteral("toklo");
-
-}  // namespace
+const QString VERSION_MARK = QStringLiteral("_v");
+const QString SET_ASIDE_SUFFIX = QStringLiteral("--");
+const QString MANAGER_NAME = QStringLiteral("toklo");
 
 QString tool_name_of(const QString& folder) {
-    const int mark = folder.indexOf(kVersionMark);
+    const int mark = folder.indexOf(VERSION_MARK);
     return mark < 0 ? folder : folder.left(mark);
 }
 
 QString version_text_of(const QString& folder) {
-    const int mark = folder.indexOf(kVersionMark);
+    const int mark = folder.indexOf(VERSION_MARK);
     if (mark < 0)
         return QString();
-    const int start = mark + kVersionMark.size();
-    const int next = folder.indexOf(kVersionMark, start);
+    const int start = mark + VERSION_MARK.size();
+    const int next = folder.indexOf(VERSION_MARK, start);
     return next < 0 ? folder.mid(start) : folder.mid(start, next - start);
 }
 
@@ -80,7 +77,7 @@ QString latest_tool_folder(const QStringList& version_list, const QString& tool)
 }
 
 QString latest_manager_version(const QStringList& versions_list) {
-    const std::optional<QString> newest = newest_version_of(versions_list.join(QLatin1Char('/')), kManager);
+    const std::optional<QString> newest = newest_version_of(versions_list.join(QLatin1Char('/')), MANAGER_NAME);
     if (!newest || !is_safe_name_piece(*newest))
         return QString();
     return *newest;

@@ -9,6 +9,14 @@
 
 namespace toklo {
 
+// The mark between a tool's name and its version in a folder name ("blur_v1.2").
+extern const QString VERSION_MARK;  // "_v"
+// What the name of an entry that is set aside ends in ("blur_v1.2--"); the listings of tool and
+// manager folders pass over such names.
+extern const QString SET_ASIDE_SUFFIX;  // "--"
+// The manager's own name as a tool: its folders in the maker's root, its entry in the version list.
+extern const QString MANAGER_NAME;  // "toklo"
+
 // The text before the first "_v" of a folder name; the whole name when it holds no "_v".
 QString tool_name_of(const QString& folder);
 

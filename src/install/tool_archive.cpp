@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include "core/errors.h"
+#include "core/folder_names.h"
 #include "core/platform.h"
 #include "core/file_tree.h"
 #include "core/web_limits.h"
@@ -135,7 +136,7 @@ void remove_stale_leftovers(const QString& dir) noexcept {
 QString set_aside_under_free_name(const QString& dir, const QString& name) {
     QString target = name;
     for (int attempt = 1;; ++attempt) {
-        target += QStringLiteral("--");
+        target += SET_ASIDE_SUFFIX;
         try {
             rename_no_replace(QDir(dir).filePath(name), QDir(dir).filePath(target));
             return target;

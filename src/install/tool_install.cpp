@@ -26,8 +26,6 @@ namespace toklo {
 
 namespace {
 
-const QString kSetAside = QStringLiteral("--");
-
 // Appends "--" to every entry of `tool` in `dir` (its name before the first "_v" is the tool name)
 // but those in `keep`, in the order the file system lists them; a rename that fails (the new name
 // taken, no permission) leaves that entry as it is.
@@ -41,7 +39,7 @@ void set_aside_entries(const QString& dir, const QString& tool, const QStringLis
         if (tool_name_of(name) != tool || keep.contains(name))
             continue;
         try {
-            rename_no_replace(QDir(dir).filePath(name), QDir(dir).filePath(name + kSetAside));
+            rename_no_replace(QDir(dir).filePath(name), QDir(dir).filePath(name + SET_ASIDE_SUFFIX));
         } catch (const Error&) {
         }
     }

@@ -26,9 +26,6 @@ namespace toklo {
 
 namespace {
 
-const QString kManager = QStringLiteral("toklo");
-
-
 // Logs a step of the update flow that failed and tells the user.
 void report_failed_step(QWidget* parent, const QString& what) {
     write_log_quietly(QStringLiteral("tool update: %1: %2").arg(what, failure_text(std::current_exception())));
@@ -49,7 +46,7 @@ void replace_version(const QString& zip_path, const QString& target_dir, const Q
     if (old_folder == new_folder)
         return;  // set aside by the step before
     const QString old_tool_dir = QDir(target_dir).filePath(old_folder);
-    rename_no_replace(old_tool_dir, old_tool_dir + QStringLiteral("--"));
+    rename_no_replace(old_tool_dir, old_tool_dir + SET_ASIDE_SUFFIX);
 }
 
 // Closes the dialog a module variable holds and empties the variable.
@@ -68,7 +65,7 @@ UpdateNames read_update_descriptor(const QString& descriptor) {
         fail(ErrorKind::Value, QStringLiteral("the update '%1' names no new version").arg(descriptor));
     names.old_folder = QString(parts.at(0)).remove(QStringLiteral("old:")).remove(QLatin1Char(' '));
     names.new_folder = QString(parts.at(1)).remove(QStringLiteral("new:")).remove(QLatin1Char(' '));
-    if (!names.new_folder.contains(QLatin1String("_v")))
+    if (!names.new_folder.contains(VERSION_MARK))
         fail(ErrorKind::Value, QStringLiteral("the update '%1' names no new version").arg(descriptor));
     names.old_name = tool_name_of(names.old_folder);
     names.new_name = tool_name_of(names.new_folder);
@@ -80,7 +77,7 @@ UpdateNames read_update_descriptor(const QString& descriptor) {
 }
 
 QString update_target_dir(const QString& tool) {
-    const QString dir = tool == kManager ? helper().get_morvek_root_dir() : helper().get_tools_dir();
+    const QString dir = tool == MANAGER_NAME ? helper().get_morvek_root_dir() : helper().get_tools_dir();
     if (!QDir::isAbsolutePath(dir))
         fail(ErrorKind::Value, QStringLiteral("the folder '%1' for the update of %2 is not an absolute path").arg(dir, tool));
     return dir;
@@ -207,7 +204,7 @@ void finish_update(const QVariantList& data, WindowFrame& window) {
         const QString update_success = QStringLiteral("Successfully updated %1 to version %2").arg(tool, new_version);
         support.write_log(update_success);
         support.write_log(QStringLiteral("</tool update>"));
-        if (tool == kManager) {
+        if (tool == MANAGER_NAME) {
             self->close();
         } else {
             WindowFrame* rebuilt = window.open_main_window(QStringLiteral("alltools"), std::nullopt);

@@ -122,7 +122,7 @@ void InstalledTab::load_toklo_install_data() {
     const auto logo = icon_map.constFind(QStringLiteral("icon_logo"));
     if (logo == icon_map.constEnd())
         fail(ErrorKind::Key, QStringLiteral("icon_logo"));
-    place_identity_cells(this, table, 0, logo.value(), QStringLiteral("toklo"), helper().get_version());
+    place_identity_cells(this, table, 0, logo.value(), MANAGER_NAME, helper().get_version());
 
     label_load = centred_label(ALWAYS_LOAD);
     table->setColumnWidth(Load, kManagerLoadWidth);
@@ -138,7 +138,7 @@ void InstalledTab::load_toklo_install_data() {
         place_update_cell(this, table, 0, hint, false);
     } else if (loose_version(latest) > loose_version(current)) {
         place_update_cell(this, table, 0,
-                          update_button(this, QStringLiteral("old:toklo_%1/new:toklo_%2").arg(current, latest)), true);
+                          update_button(this, QStringLiteral("old:%1_%2/new:%1_%3").arg(MANAGER_NAME, current, latest)), true);
     } else {
         place_update_cell(this, table, 0, centred_label(LATEST_VERSION_INSTALLED), false);
     }

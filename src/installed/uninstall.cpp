@@ -62,7 +62,7 @@ void run_uninstall(WindowFrame& window, const UninstallTarget& target, bool dele
         }
         // What resisted removal is set aside; the rename never replaces an entry of that name.
         if (is_directory(target.path))
-            rename_no_replace(target.path, target.path + QStringLiteral("--"));
+            rename_no_replace(target.path, target.path + SET_ASIDE_SUFFIX);
         support.show_message_box(parent, QStringLiteral("Successfully uninstalled %1.").arg(tool));
     } catch (...) {
         const QString reason = failure_text(std::current_exception());

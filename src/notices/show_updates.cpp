@@ -16,10 +16,6 @@ namespace toklo {
 
 namespace {
 
-const QString kVersionMark = QStringLiteral("_v");
-const QString kSetAside = QStringLiteral("--");
-const QString kManagerFolder = QStringLiteral("toklo_v");
-
 // The names of the entries of `folder` that are directories themselves, in listing order.
 QStringList folders_in(const QString& folder) {
     const QFileInfo info(folder);
@@ -36,15 +32,16 @@ QStringList folders_in(const QString& folder) {
 }
 
 bool counts_as_tool_folder(const QString& name) {
-    return name.contains(kVersionMark) && !name.endsWith(kSetAside);
+    return name.contains(VERSION_MARK) && !name.endsWith(SET_ASIDE_SUFFIX);
 }
 
 // The manager's newest folder in the maker's root directory, or nothing.
 std::optional<QString> manager_folder(const QString& root_dir) {
+    const QString prefix = MANAGER_NAME + VERSION_MARK;
     std::optional<QString> newest;
     VersionKey newest_key;
     for (const QString& name : folders_in(root_dir)) {
-        if (!name.startsWith(kManagerFolder) || name.endsWith(kSetAside))
+        if (!name.startsWith(prefix) || name.endsWith(SET_ASIDE_SUFFIX))
             continue;
         const VersionKey key = loose_version(name);
         // Equal keys ("v2.3" and "v2.03"): the greater name, whatever the listing order.

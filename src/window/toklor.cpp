@@ -10,6 +10,7 @@
 
 #include "catalogue/tool_information_detail.h"
 #include "core/errors.h"
+#include "core/folder_names.h"
 #include "core/guard.h"
 #include "core/helpers.h"
 #include "core/lifetime.h"
@@ -113,7 +114,7 @@ Toklor::Toklor(const QString& show_tab)
     if (!state().STATISTICS_SENT && values.online) {
         state().STATISTICS_SENT = true;
         try {
-            send_statistics(QStringLiteral("toklo"));
+            send_statistics(MANAGER_NAME);
         } catch (const std::exception& e) {
             write_log_quietly(
                 QStringLiteral("usage statistics could not be sent: %1").arg(error_text(e)));
