@@ -101,7 +101,7 @@ QString create_download_file(QFile& file, const QString& dir) {
 }
 
 // Blocks are written to the system in pieces of about this size, as a buffered file would.
-constexpr int kWriteBytes = 16 * 1024;
+constexpr int WRITE_BYTES = 16 * 1024;
 
 // Writes `bytes` to `file` (opened unbuffered). The rest of a short write is written again, so
 // that a full disk fails with the system's own cause ("No space left on device").
@@ -230,8 +230,8 @@ void FileLoader::stream_to_file(HttpResponse& response) {
     written_ = part;
     const double total = content_length(response.headers());
     size_written = 0.0;
-    QByteArray pending;  // the blocks not yet written, fewer than kWriteBytes
-    pending.reserve(kWriteBytes + blocksize);
+    QByteArray pending;  // the blocks not yet written, fewer than WRITE_BYTES
+    pending.reserve(WRITE_BYTES + blocksize);
     QElapsedTimer quiet;  // since the last data came
     quiet.start();
     for (;;) {
@@ -243,7 +243,7 @@ void FileLoader::stream_to_file(HttpResponse& response) {
         quiet.restart();
         size_written += block.size();
         pending += block;
-        if (pending.size() >= kWriteBytes) {
+        if (pending.size() >= WRITE_BYTES) {
             write_fully(file, part, pending);
             pending.resize(0);
         }

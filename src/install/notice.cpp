@@ -21,7 +21,6 @@ Notice::Notice(const QString& version) : QDialog(nullptr) {
     setWindowTitle(QStringLiteral("License Agreement"));
     setWindowIcon(QIcon(value_at(helper().load_icons(), QStringLiteral("icon_morvek_logo"))));
     setFixedSize(700, 500);
-    accept_notice = false;
     content_text_license = request_text({{QStringLiteral("a"), QStringLiteral("load_license_agreement")},
                                          {QStringLiteral("version"), version}});
     build_ui();

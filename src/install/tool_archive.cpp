@@ -21,10 +21,10 @@ namespace toklo {
 namespace {
 
 // The file-type bits of a Unix mode, as zip archives made on Unix carry them.
-constexpr zip_uint32_t kTypeMask = 0170000;
-constexpr zip_uint32_t kLink = 0120000;
-constexpr zip_uint32_t kRegular = 0100000;
-constexpr zip_uint32_t kFolder = 0040000;
+constexpr zip_uint32_t TYPE_BITS = 0170000;
+constexpr zip_uint32_t LINK_TYPE = 0120000;
+constexpr zip_uint32_t REGULAR_TYPE = 0100000;
+constexpr zip_uint32_t FOLDER_TYPE = 0040000;
 
 [[noreturn]] void refuse(const QString& entry, const QString& why) {
     fail(ErrorKind::Value, QStringLiteral("the archive entry '%1' %2").arg(entry, why));
@@ -92,10 +92,10 @@ void check_tool_archive(const QString& zip_path, const QString& folder) {
         if (zip_file_get_external_attributes(archive.get(), i, 0, &system, &attributes) != 0)
             refuse(name, QStringLiteral("has attributes that cannot be read"));
         if (system == ZIP_OPSYS_UNIX) {
-            const zip_uint32_t type = (attributes >> 16) & kTypeMask;
-            if (type == kLink)
+            const zip_uint32_t type = (attributes >> 16) & TYPE_BITS;
+            if (type == LINK_TYPE)
                 refuse(name, QStringLiteral("is a link"));
-            if (type != 0 && type != kRegular && type != kFolder)
+            if (type != 0 && type != REGULAR_TYPE && type != FOLDER_TYPE)
                 refuse(name, QStringLiteral("is neither a file nor a folder"));
         }
         zip_stat_t stat;
@@ -141,6 +141,8 @@ QString set_aside_under_free_name(const QString& dir, const QString& name) {
             rename_no_replace(QDir(dir).filePath(name), QDir(dir).filePath(target));
             return target;
         } catch (const Error&) {
+            // A rename fails alike when the name is taken and when nothing can be renamed here at
+            // all (no permission): eight attempts bound the search, and the last cause is reported.
             if (attempt == 8)
                 throw;
         }
@@ -203,7 +205,5 @@ QString StagedFolder::place_setting_aside() {
     }
     return set_aside;
 }
-
-QString StagedFolder::private_name() const { return QFileInfo(staging_).fileName(); }
 
 }  // namespace toklo

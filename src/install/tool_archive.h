@@ -54,9 +54,6 @@ public:
     // aside under, or an empty text.
     QString place_setting_aside();
 
-    // The private folder's name inside `target_dir`.
-    QString private_name() const;
-
 private:
     QString target_dir_;
     QString folder_;

@@ -4,6 +4,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "core/errors.h"
+
 namespace toklo {
 
 ToolDownloadStatus::ToolDownloadStatus() : QWidget(nullptr) {
@@ -22,17 +24,6 @@ ToolDownloadStatus::ToolDownloadStatus() : QWidget(nullptr) {
     layout_main->addStretch();
     setLayout(layout_main);
 }
-
-void ToolDownloadStatus::show_status(int percent, const QString& text) {
-    download_progress->setValue(percent);
-    info_download->setText(text);
-}
-
-}  // namespace toklo
-
-#include "core/errors.h"
-
-namespace toklo {
 
 ActionMessage read_action_message(const QVariantList& data) {
     if (data.size() < 2)
@@ -59,10 +50,6 @@ void show_status_pair(ToolDownloadStatus* display, const QVariantList& data) {
         fail(ErrorKind::Type, QStringLiteral("the status text of a status pair must be text"));
     display->info_download->setText(text.toString());
 }
-
-}  // namespace toklo
-
-namespace toklo {
 
 void show_status_pair_now(ToolDownloadStatus* display, const QVariantList& data) {
     if (display && data.size() >= 2) {

@@ -21,10 +21,6 @@ class ToolDownloadStatus : public QWidget {
 public:
     ToolDownloadStatus();
 
-    // Sets the bar to percent, then the label to text. A percent outside 0 to 100 leaves the bar
-    // where it was (the bar refuses it); the label takes the text all the same.
-    void show_status(int percent, const QString& text);
-
     QPointer<QProgressBar> download_progress;
     QPointer<QLabel> info_download;
     QPointer<QVBoxLayout> layout_main;

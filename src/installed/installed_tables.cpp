@@ -22,14 +22,14 @@ namespace toklo {
 
 namespace {
 
-const int kRowHeight = 80;
-const int kNameWidth = 380;
-const int kVersionWidth = 100;
-const int kManagerLoadWidth = 200;
-const int kToolLoadWidth = 80;
-const int kUpdateButtonWidth = 230;
-const int kUpdateLabelWidth = 200;
-const int kUninstallWidth = 120;
+const int ROW_HEIGHT = 80;
+const int NAME_WIDTH = 380;
+const int VERSION_WIDTH = 100;
+const int MANAGER_LOAD_WIDTH = 200;
+const int TOOL_LOAD_WIDTH = 80;
+const int UPDATE_BUTTON_WIDTH = 230;
+const int UPDATE_LABEL_WIDTH = 200;
+const int UNINSTALL_WIDTH = 120;
 
 enum Column { Logo = 0, Name, Version, Load, Update, Uninstall };
 
@@ -84,7 +84,7 @@ void place_update_cell(InstalledTab* tab, QTableWidget* table, int row, QWidget*
         tab->push_update = static_cast<QPushButton*>(cell);
     else
         tab->label_update = static_cast<QLabel*>(cell);
-    table->setColumnWidth(Update, is_button ? kUpdateButtonWidth : kUpdateLabelWidth);
+    table->setColumnWidth(Update, is_button ? UPDATE_BUTTON_WIDTH : UPDATE_LABEL_WIDTH);
     table->setCellWidget(row, Update, cell);
 }
 
@@ -95,11 +95,11 @@ void place_identity_cells(InstalledTab* tab, QTableWidget* table, int row, const
     table->setCellWidget(row, Logo, tab->label_tool_logo);
 
     tab->label_name = centred_label(name, Qt::PlainText);
-    table->setColumnWidth(Name, kNameWidth);
+    table->setColumnWidth(Name, NAME_WIDTH);
     table->setCellWidget(row, Name, tab->label_name);
 
     tab->label_version = centred_label(version, Qt::PlainText);
-    table->setColumnWidth(Version, kVersionWidth);
+    table->setColumnWidth(Version, VERSION_WIDTH);
     table->setCellWidget(row, Version, tab->label_version);
 }
 
@@ -116,7 +116,7 @@ void InstalledTab::load_toklo_install_data() {
     table->setRowCount(1);
     set_header(table, {QString(), QStringLiteral("tool"), QStringLiteral("version"), QStringLiteral("load"),
                        QStringLiteral("update")});
-    table->setRowHeight(0, kRowHeight);
+    table->setRowHeight(0, ROW_HEIGHT);
 
     const IconMap icon_map = helper().load_icons();
     const auto logo = icon_map.constFind(QStringLiteral("icon_logo"));
@@ -125,7 +125,7 @@ void InstalledTab::load_toklo_install_data() {
     place_identity_cells(this, table, 0, logo.value(), MANAGER_NAME, helper().get_version());
 
     label_load = centred_label(ALWAYS_LOAD);
-    table->setColumnWidth(Load, kManagerLoadWidth);
+    table->setColumnWidth(Load, MANAGER_LOAD_WIDTH);
     table->setCellWidget(0, Load, label_load);
 
     // The manager's update cell compares the newest "toklo" version of the window's list with the
@@ -179,7 +179,7 @@ void InstalledTab::load_installed_tools() {
         checkbox_layout->addWidget(box);
         checkbox_layout->setAlignment(Qt::AlignCenter);
         checkbox_layout->setContentsMargins(0, 0, 0, 0);
-        table->setColumnWidth(Load, kToolLoadWidth);
+        table->setColumnWidth(Load, TOOL_LOAD_WIDTH);
         table->setCellWidget(row, Load, load_cell);
 
         // Update: a button when the version list names a newer folder of the tool.
@@ -203,15 +203,15 @@ void InstalledTab::load_installed_tools() {
             button->setObjectName(folder);
             QObject::connect(button, &QPushButton::clicked, &window_.frame_widget(),
                              guarded_slot("Toklor.uninstall_tool", [this, button](auto&&...) { uninstall_tool(button); }));
-            table->setColumnWidth(Uninstall, kUninstallWidth);
+            table->setColumnWidth(Uninstall, UNINSTALL_WIDTH);
             table->setCellWidget(row, Uninstall, button);
         } else {
             label_uninstall_web_required = grey_hint(QStringLiteral("please connect to the web to uninstall"));
-            table->setColumnWidth(Uninstall, kUninstallWidth);
+            table->setColumnWidth(Uninstall, UNINSTALL_WIDTH);
             table->setCellWidget(row, Uninstall, label_uninstall_web_required);
         }
 
-        table->setRowHeight(row, kRowHeight);
+        table->setRowHeight(row, ROW_HEIGHT);
         // Wired last, after the tick is set, so that building the table changes nothing.
         QObject::connect(box, &QCheckBox::stateChanged, &window_.frame_widget(),
                          guarded_slot("Toklor.update_tools_load", [this, box](auto&&...) { update_tools_load(box); }));
