@@ -1,7 +1,6 @@
 #include "install/tool_install.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
@@ -9,22 +8,70 @@
 #include <optional>
 
 #include "core/errors.h"
+#include "core/file_tree.h"
 #include "core/folder_names.h"
 #include "core/helpers.h"
 #include "core/lifetime.h"
 #include "core/platform.h"
 #include "core/tool_records.h"
 #include "core/web_address.h"
-#include "core/web_client.h"
 #include "core/window_frame.h"
 #include "install/file_loader.h"
+#include "install/install_steps.h"
 #include "install/notice.h"
 #include "install/tool_archive.h"
-#include "core/file_tree.h"
 
 namespace toklo {
 
 namespace {
+
+// What the end of an install download carries: [zip path, tool name, last-download flag].
+struct InstallEnd {
+    QString zip_path;
+    QString tool;
+    bool last = false;  // the last of the downloads started together
+};
+
+InstallEnd read_install_end(const QVariantList& data) {
+    if (data.size() < 3)
+        fail(ErrorKind::Index, QStringLiteral("the end of a download is [zip path, tool name, last download], not "
+                                              "%1 item(s)")
+                                   .arg(data.size()));
+    return {data.at(0).toString(), data.at(1).toString(), data.at(2).toBool()};
+}
+
+// Unpacks the archive into the tools directory: it is taken into a private folder, checked,
+// unpacked there and moved into place, or nothing of it stays. An installed folder of the same
+// version is set aside for the new one (`set_aside_same` takes the name it went under). Logs how
+// it went; afterwards the archive is gone unless it lay outside the tools directory. Returns the
+// cause of a failure, or an empty text.
+QString unpack_install(const InstallEnd& end, const QString& tools_dir, const QString& folder,
+                       QString& set_aside_same) {
+    DownloadedArchive archive{end.zip_path};
+    std::optional<StagedFolder> staged;
+    QString cause;
+    try {
+        archive.check(tools_dir, QStringLiteral("the tools directory"), {end.tool, folder},
+                      QStringLiteral("the tool name '%1' or the folder '%2' cannot be a file name").arg(end.tool, folder));
+        staged.emplace(end.zip_path, tools_dir);
+        archive.taken = true;
+        staged->unpack(folder);
+        set_aside_same = staged->place_setting_aside();
+    } catch (...) {
+        cause = failure_text(std::current_exception());
+    }
+
+    if (cause.isEmpty()) {
+        write_log_quietly(QStringLiteral("Successfully unzipped to: %1").arg(end.zip_path));
+    } else {
+        write_log_quietly(QStringLiteral("Failed unzipping: %1").arg(end.zip_path));
+        write_log_quietly(QStringLiteral("the archive was not installed: %1").arg(cause));
+    }
+    write_log_quietly(QStringLiteral("</tool installation>"));
+    staged.reset();
+    archive.delete_archive();
+    return cause;
+}
 
 // Appends "--" to every entry of `tool` in `dir` (its name before the first "_v" is the tool name)
 // but those in `keep`, in the order the file system lists them; a rename that fails (the new name
@@ -45,27 +92,7 @@ void set_aside_entries(const QString& dir, const QString& tool, const QStringLis
     }
 }
 
-// Deletes the archive when it is a file (a link is removed itself); a failure is ignored.
-void delete_archive(const QString& zip_path) {
-    if (entry_exists(zip_path) && !is_real_directory(zip_path))
-        QFile::remove(zip_path);
-}
-
-
 }  // namespace
-
-QString archive_folder_name(const QString& zip_path) {
-    return QFileInfo(zip_path).fileName().remove(QStringLiteral(".zip"));
-}
-
-bool lies_directly_in(const QString& path, const QString& dir) {
-    const QFileInfo entry(path);
-    if (!is_single_path_component(entry.fileName()))
-        return false;
-    const QString parent = QFileInfo(entry.absolutePath()).canonicalFilePath();
-    const QString folder = QFileInfo(dir).canonicalFilePath();
-    return !parent.isEmpty() && parent == folder;
-}
 
 InstallPlan plan_install(const QString& tooldata, const QString& tools_dir) {
     InstallPlan plan;
@@ -89,25 +116,14 @@ void install_tool(QObject* page, QWidget* main_window, const QString& tooldata) 
     const QPointer<QWidget> parent(main_window);
     const QPointer<QObject> owner(page);
     InstallPlan plan;
-    try {
-        plan = plan_install(tooldata, helper().get_tools_dir());
-    } catch (...) {
-        const QString reason = failure_text(std::current_exception());
-        write_log_quietly(QStringLiteral("install refused: %1").arg(reason));
-        show_message_quietly(parent, QStringLiteral("This tool cannot be installed: %1").arg(reason));
+    if (!step(parent, {QStringLiteral("install refused"), QStringLiteral("This tool cannot be installed"), QString()},
+              [&] { plan = plan_install(tooldata, helper().get_tools_dir()); }))
         return;
-    }
-
     std::unique_ptr<Notice> notice;
-    try {
-        notice = std::make_unique<Notice>(QStringLiteral("standard"));
-    } catch (...) {
-        write_log_quietly(
-            QStringLiteral("the terms of use could not be loaded: %1").arg(failure_text(std::current_exception())));
-        show_message_quietly(parent, QStringLiteral("The terms of use could not be loaded: %1\nPlease try it again.")
-                                         .arg(message_text(std::current_exception())));
+    if (!step(parent,
+              {QStringLiteral("the terms of use could not be loaded"), QStringLiteral("The terms of use could not be loaded")},
+              [&] { notice = std::make_unique<Notice>(QStringLiteral("standard")); }))
         return;
-    }
     if (!run_modal(*notice))
         return;
     // The dialog's event loop runs what was posted before: a window that show() had replaced goes
@@ -122,75 +138,34 @@ void install_tool(QObject* page, QWidget* main_window, const QString& tooldata) 
 }
 
 void finish_install(const QVariantList& data, QWidget* page) {
-    if (data.size() < 3)
-        fail(ErrorKind::Index, QStringLiteral("the end of a download is [zip path, tool name, last download], not "
-                                              "%1 item(s)")
-                                   .arg(data.size()));
-    const QString zip_path = data.at(0).toString();
-    const QString tool = data.at(1).toString();
-    const bool last_tool_to_process = data.at(2).toBool();
+    const InstallEnd end = read_install_end(data);
     const KeepAlive keep(page ? page->window() : nullptr);
     const QPointer<QWidget> parent(page);
-    SupportModule& support = helper();
+    const QString tools_dir = helper().get_tools_dir();
+    const QString folder = archive_folder_name(end.zip_path);
 
-    // Unpack: the archive is taken into a private folder, checked, unpacked there and moved into
-    // place, or nothing of it stays. An installed folder of the same version is set aside for the
-    // new one.
-    const QString tools_dir = support.get_tools_dir();
-    const QString folder = archive_folder_name(zip_path);
-    bool archive_ours = false;
-    std::optional<StagedFolder> staged;
     QString set_aside_same;
-    QString cause;
-    try {
-        if (!QDir::isAbsolutePath(tools_dir) || !lies_directly_in(zip_path, tools_dir))
-            fail(ErrorKind::Value, QStringLiteral("the archive %1 does not lie in the tools directory")
-                                       .arg(QDir::toNativeSeparators(zip_path)));
-        archive_ours = true;
-        if (!is_safe_name_part(tool) || !is_safe_name_part(folder))
-            fail(ErrorKind::Value, QStringLiteral("the tool name '%1' or the folder '%2' cannot be a file name")
-                                       .arg(tool, folder));
-        staged.emplace(zip_path, tools_dir);
-        staged->unpack(folder);
-        set_aside_same = staged->place_setting_aside();
-    } catch (...) {
-        cause = failure_text(std::current_exception());
-    }
-
-    if (cause.isEmpty()) {
-        write_log_quietly(QStringLiteral("Successfully unzipped to: %1").arg(zip_path));
-    } else {
-        write_log_quietly(QStringLiteral("Failed unzipping: %1").arg(zip_path));
-        write_log_quietly(QStringLiteral("the archive was not installed: %1").arg(cause));
-    }
-    write_log_quietly(QStringLiteral("</tool installation>"));
-    // An archive taken into the private folder goes with it; the archive's name may meanwhile
-    // belong to another download.
-    const bool archive_taken = staged.has_value();
-    staged.reset();
-    if (archive_ours && !archive_taken)
-        delete_archive(zip_path);
+    const QString cause = unpack_install(end, tools_dir, folder, set_aside_same);
     if (!cause.isEmpty()) {
-        show_message_quietly(parent, QStringLiteral("The installation of %1 failed: %2\nPlease try it again.").arg(tool, cause));
+        show_message_quietly(parent,
+                             QStringLiteral("The installation of %1 failed: %2\nPlease try it again.").arg(end.tool, cause));
         return;
     }
 
-    try {
+    const FailedStep unfinished{
+        QStringLiteral("the installation of %1 could not be finished").arg(end.tool),
+        QStringLiteral("%1 was installed, but the installation could not be finished").arg(end.tool),
+        QStringLiteral("\nYou need to restart Nuke before these changes apply.")};
+    const bool finished = step(parent, unfinished, [&] {
         // The archive's name is left alone: another download of this version may be finishing.
-        set_aside_entries(tools_dir, tool, {folder, set_aside_same, QFileInfo(zip_path).fileName()});
-        request_to_db({{QStringLiteral("a"), QStringLiteral("raise_downloads")}, {QStringLiteral("tool"), tool}});
-        if (!last_tool_to_process)
-            return;
-        show_main_window();
-    } catch (...) {
-        write_log_quietly(QStringLiteral("the installation of %1 could not be finished: %2")
-                              .arg(tool, failure_text(std::current_exception())));
-        show_message_quietly(parent, QStringLiteral("%1 was installed, but the installation could not be finished: %2\n"
-                                    "You need to restart Nuke before these changes apply.")
-                         .arg(tool, message_text(std::current_exception())));
-        return;
-    }
-    show_message_quietly(parent, QStringLiteral("Installation finished successfully.\nYou need to restart Nuke before these changes apply."));
+        set_aside_entries(tools_dir, end.tool, {folder, set_aside_same, QFileInfo(end.zip_path).fileName()});
+        count_download(end.tool);
+        if (end.last)
+            show_main_window();
+    });
+    if (finished && end.last)
+        show_message_quietly(
+            parent, QStringLiteral("Installation finished successfully.\nYou need to restart Nuke before these changes apply."));
 }
 
 }  // namespace toklo

@@ -37,10 +37,4 @@ void install_tool(QObject* page, QWidget* main_window, const QString& tooldata);
 // fewer than three items; every other failure is logged and told to the user.
 void finish_install(const QVariantList& data, QWidget* page);
 
-// The archive's folder name: the file name of `zip_path` with every ".zip" removed.
-QString archive_folder_name(const QString& zip_path);
-
-// Whether `path` names an entry directly inside the folder `dir` (both compared as real paths).
-bool lies_directly_in(const QString& path, const QString& dir);
-
 }  // namespace toklo
