@@ -269,6 +269,62 @@ void FileLoader::stream_to_file(HttpResponse& response) {
     helper().write_log(QStringLiteral("Successfully downloaded %1 to %2").arg(tool_name, file_tmp));
 }
 
+void FileLoader::announce_start() {
+    if (mode == QLatin1String("download")) {
+        emit_owner("sig_action_listener", {QStringLiteral("toggle_download_info"), QStringLiteral("show_download")});
+        emit_owner("sig_update_download_status", {0, QString()});
+    } else if (mode == QLatin1String("update")) {
+        emit_owner("sig_action_listener", {QStringLiteral("toggle_update_progress"), QStringLiteral("progress_show")});
+    }
+}
+
+std::unique_ptr<HttpResponse> FileLoader::open_download() {
+    QElapsedTimer opening;
+    opening.start();
+    try {
+        return helper().urlopen_response(url);
+    } catch (const std::exception&) {
+        // An address that waits for as long as the support module lets it has not gone: the
+        // download stopped while it waited for data.
+        const std::exception_ptr failure = std::current_exception();
+        if (!is_time_out(failure)) {
+            report_unreachable(failure_text(failure));
+            return nullptr;
+        }
+        download_stopped(ErrorKind::Timeout, tool_name,
+                         QStringLiteral("%1 (%2)").arg(no_data_for(opening.elapsed()), failure_text(failure)),
+                         no_data_for(opening.elapsed()));
+    }
+}
+
+void FileLoader::emit_end() {
+    const bool last = download_index == count_tools_to_install;
+    if (mode == QLatin1String("download"))
+        emit_owner("sig_exec_post_download", {file_tmp, tool_name, last});
+    else if (mode == QLatin1String("update"))
+        emit_owner("sig_exec_post_update", {file_tmp, tool_name, QVariant(additional_data)});
+}
+
+void FileLoader::report_failed_run() {
+    // Stopped because the host exits, or because the owner went (its window was closed).
+    const bool stopped = worker_stop_requested(this) || !live_owner();
+    QString message = QStringLiteral("The download of %1 failed: %2\nPlease try it again.")
+                          .arg(tool_name, failure_text(std::current_exception()));
+    try {
+        throw;
+    } catch (const Error& e) {
+        if (e.has_sentence())
+            message = e.sentence();  // a download that stopped says why, in the system's words
+    } catch (...) {
+    }
+    // Nothing of a download that failed is kept.
+    if (!written_.isEmpty())
+        QFile::remove(written_);
+    report_current_exception("download worker");
+    if (!stopped)
+        guarded("download message", [&] { tell_user(message); });
+}
+
 bool FileLoader::run_download() {
     // Called on a thread of the host's (a Python thread): the owner's destruction and the host's
     // exit stop this run and wait for it, as they do for a run on the worker's own thread.
@@ -278,62 +334,20 @@ bool FileLoader::run_download() {
     written_.clear();
     try {
         helper().write_log(QStringLiteral("Start downloading %1").arg(tool_name));
-        if (mode == QLatin1String("download")) {
-            emit_owner("sig_action_listener", {QStringLiteral("toggle_download_info"), QStringLiteral("show_download")});
-            emit_owner("sig_update_download_status", {0, QString()});
-        } else if (mode == QLatin1String("update")) {
-            emit_owner("sig_action_listener", {QStringLiteral("toggle_update_progress"), QStringLiteral("progress_show")});
-        }
-
-        std::unique_ptr<HttpResponse> response;
-        QElapsedTimer opening;
-        opening.start();
-        try {
-            response = helper().urlopen_response(url);
-        } catch (const std::exception&) {
-            // An address that waits for as long as the support module lets it has not gone: the
-            // download stopped while it waited for data.
-            const std::exception_ptr failure = std::current_exception();
-            if (!is_time_out(failure)) {
-                report_unreachable(failure_text(failure));
-                return false;
-            }
-            download_stopped(ErrorKind::Timeout, tool_name,
-                             QStringLiteral("%1 (%2)").arg(no_data_for(opening.elapsed()), failure_text(failure)),
-                             no_data_for(opening.elapsed()));
-        }
+        announce_start();
+        std::unique_ptr<HttpResponse> response = open_download();
+        if (!response)
+            return false;
         helper().write_log(QStringLiteral("Retrieved download"));
-
         stream_to_file(*response);
         response.reset();
-
         // From here the archive is the post-processing's: it may be gone, and its name another
         // download's, by the time the end list has been handled.
         written_.clear();
-        const bool last = download_index == count_tools_to_install;
-        if (mode == QLatin1String("download"))
-            emit_owner("sig_exec_post_download", {file_tmp, tool_name, last});
-        else if (mode == QLatin1String("update"))
-            emit_owner("sig_exec_post_update", {file_tmp, tool_name, QVariant(additional_data)});
+        emit_end();
         return true;
     } catch (...) {
-        // Stopped because the host exits, or because the owner went (its window was closed).
-        const bool stopped = worker_stop_requested(this) || !live_owner();
-        QString message = QStringLiteral("The download of %1 failed: %2\nPlease try it again.")
-                              .arg(tool_name, failure_text(std::current_exception()));
-        try {
-            throw;
-        } catch (const Error& e) {
-            if (e.has_sentence())
-                message = e.sentence();  // a download that stopped says why, in the system's words
-        } catch (...) {
-        }
-        // Nothing of a download that failed is kept.
-        if (!written_.isEmpty())
-            QFile::remove(written_);
-        report_current_exception("download worker");
-        if (!stopped)
-            guarded("download message", [&] { tell_user(message); });
+        report_failed_run();
         return false;
     }
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QThread>
 #include <QVariantList>
+#include <memory>
 
 #include "core/lifetime.h"
 #include "core/platform.h"
@@ -74,13 +75,23 @@ private:
     void report_unreachable(const QString& error);
     // Shows `text` to the user over the main window, on the user-interface thread.
     void tell_user(const QString& text);
+    // The steps of run_download, in their order. Tells the owner that a download starts (its
+    // display shows).
+    void announce_start();
+    // Opens the address. One that cannot be opened is reported (report_unreachable) and gives no
+    // response; one that gives no answer for as long as the support module waits fails as stopped.
+    std::unique_ptr<HttpResponse> open_download();
     // The download itself, from the open response on; failures are thrown.
     void stream_to_file(HttpResponse& response);
     // The next block of the body; a read that fails is the download stopping, `quiet_ms` after the
     // last data came.
     QByteArray read_block(HttpResponse& response, qint64 quiet_ms);
+    // Emits the end list to the owner: its post-processing takes the archive from here.
+    void emit_end();
+    // Removes what the run wrote, logs the failure being handled and tells the user, unless the
+    // run was stopped (the host exits, the owner went). Call it only inside a catch block.
+    void report_failed_run();
 
-private:
     Published published_{this};
 };
 
