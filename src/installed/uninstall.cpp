@@ -11,8 +11,6 @@
 #include <QWidget>
 
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 #include "core/constants.h"
 #include "core/errors.h"
@@ -20,9 +18,8 @@
 #include "core/helpers.h"
 #include "core/platform.h"
 #include "core/settings_keys.h"
-#include "core/window_frame.h"
 #include "core/folder_names.h"
-#include "core/file_tree.h"
+#include "core/window_frame.h"
 #include "installed/installed_tab.h"
 
 namespace toklo {
@@ -30,6 +27,62 @@ namespace toklo {
 namespace {
 
 bool is_directory(const QString& path) { return QFileInfo(path).isDir(); }
+
+// Removes the tool's settings folder in the maker's home folder `home` when `delete_settings_dir`
+// is true; logs the choice either way.
+void remove_settings_folder(const QString& home, const QString& tool, bool delete_settings_dir) {
+    if (!delete_settings_dir) {
+        write_log_quietly(QStringLiteral("delete settings dir: False (%1)").arg(flag_text(delete_settings_dir)));
+        return;
+    }
+    // The settings folder is one folder inside the home folder, never the home folder itself or
+    // anything outside it.
+    if (!is_single_path_component(tool) || !QDir::isAbsolutePath(home))
+        fail(ErrorKind::Value, QStringLiteral("the settings folder of '%1' cannot be told apart").arg(tool));
+    const QString settings_dir = QDir(home).filePath(tool);
+    if (!is_directory(settings_dir))
+        return;
+    remove_tree(settings_dir);
+    write_log_quietly(QStringLiteral("delete settings dir: True (%1)").arg(flag_text(delete_settings_dir)));
+}
+
+// Removes the tool folder; what resisted removal is set aside (the rename never replaces an entry
+// of that name).
+void remove_tool_folder(const QString& path) {
+    if (is_directory(path)) {
+        remove_tree(path);
+        write_log_quietly(is_directory(path) ? QStringLiteral("remove tools dir: False")
+                                             : QStringLiteral("remove tools dir: True"));
+    }
+    if (is_directory(path))
+        rename_no_replace(path, path + SET_ASIDE_SUFFIX);
+}
+
+// Tells the user why the uninstall of `tool` failed; returns the failure of the message box
+// itself, if it failed. Call it only inside a catch block.
+std::exception_ptr tell_failed_uninstall(SupportModule& support, QWidget* parent, const QString& tool) {
+    const QString reason = failure_text(std::current_exception());
+    try {
+        support.show_message_box(
+            parent, QStringLiteral("An error occurred while trying to uninstall %1.\n%2\n\nPlease try it again. If "
+                                    "this error persist, please contact the morvek support.")
+                         .arg(tool, reason));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+// Shows the "Installed tools" tab anew in a new window; a failure here has nothing left to
+// report to.
+void reopen_installed_tools(WindowFrame& window) noexcept {
+    try {
+        WindowFrame* rebuilt = window.open_main_window(QStringLiteral("alltools"), std::nullopt);
+        if (rebuilt && rebuilt->frame_tabs())
+            rebuilt->frame_tabs()->setCurrentIndex(1);
+    } catch (...) {
+    }
+}
 
 }  // namespace
 
@@ -40,52 +93,16 @@ void run_uninstall(WindowFrame& window, const UninstallTarget& target, bool dele
     std::exception_ptr message_failure;
     try {
         write_log_quietly(QStringLiteral("<uninstall tool='%1'>").arg(tool));
-        const QString home = support.get_morvek_home_dir();
-        const QString settings_dir = QDir(home).filePath(tool);
-        if (delete_settings_dir) {
-            // The settings folder is one folder inside the home folder, never the home folder
-            // itself or anything outside it.
-            if (!is_single_path_component(tool) || !QDir::isAbsolutePath(home))
-                fail(ErrorKind::Value, QStringLiteral("the settings folder of '%1' cannot be told apart").arg(tool));
-            if (is_directory(settings_dir)) {
-                remove_tree(settings_dir);
-                write_log_quietly(QStringLiteral("delete settings dir: True (%1)").arg(flag_text(delete_settings_dir)));
-            }
-        } else {
-            write_log_quietly(QStringLiteral("delete settings dir: False (%1)").arg(flag_text(delete_settings_dir)));
-        }
-
-        if (is_directory(target.path)) {
-            remove_tree(target.path);
-            write_log_quietly(is_directory(target.path) ? QStringLiteral("remove tools dir: False")
-                                                        : QStringLiteral("remove tools dir: True"));
-        }
-        // What resisted removal is set aside; the rename never replaces an entry of that name.
-        if (is_directory(target.path))
-            rename_no_replace(target.path, target.path + SET_ASIDE_SUFFIX);
+        remove_settings_folder(support.get_morvek_home_dir(), tool, delete_settings_dir);
+        remove_tool_folder(target.path);
         support.show_message_box(parent, QStringLiteral("Successfully uninstalled %1.").arg(tool));
     } catch (...) {
-        const QString reason = failure_text(std::current_exception());
-        try {
-            support.show_message_box(
-                parent, QStringLiteral("An error occurred while trying to uninstall %1.\n%2\n\nPlease try it again. If "
-                                        "this error persist, please contact the morvek support.")
-                             .arg(tool, reason));
-        } catch (...) {
-            message_failure = std::current_exception();
-        }
+        message_failure = tell_failed_uninstall(support, parent, tool);
     }
     write_log_quietly(QStringLiteral("</uninstall tool='%1'>").arg(tool));
     if (message_failure)
         std::rethrow_exception(message_failure);
-
-    // The tab is shown anew in a new window; a failure here has nothing left to report to.
-    try {
-        WindowFrame* rebuilt = window.open_main_window(QStringLiteral("alltools"), std::nullopt);
-        if (rebuilt && rebuilt->frame_tabs())
-            rebuilt->frame_tabs()->setCurrentIndex(1);
-    } catch (...) {
-    }
+    reopen_installed_tools(window);
 }
 
 void InstalledTab::uninstall_tool(QPushButton* sender_widget) {
