@@ -108,6 +108,67 @@ QStringList fetch_version_list(bool online) {
     return online ? get_versions_all_tools().split(QLatin1Char('/')) : QStringList();
 }
 
+// A tool row's load cell: a check box named after the folder, ticked unless the folder is on the
+// exclusion list. The box is returned unwired (load_installed_tools wires it last).
+QCheckBox* place_load_cell(InstalledTab* tab, QTableWidget* table, int row, const QString& folder, bool excluded) {
+    tab->load_cell = new QWidget();
+    auto* box = new QCheckBox();
+    tab->checkbox_load = box;
+    box->setObjectName(folder);
+    box->setStyleSheet(QStringLiteral("QCheckBox:indicator { width: 20px; height: 20px; }"));
+    box->setChecked(!excluded);
+    tab->checkbox_layout = new QHBoxLayout(tab->load_cell);
+    tab->checkbox_layout->addWidget(box);
+    tab->checkbox_layout->setAlignment(Qt::AlignCenter);
+    tab->checkbox_layout->setContentsMargins(0, 0, 0, 0);
+    table->setColumnWidth(Load, TOOL_LOAD_WIDTH);
+    table->setCellWidget(row, Load, tab->load_cell);
+    return box;
+}
+
+// A tool row's update cell: a button when the version list names a newer folder of the tool.
+void place_tool_update_cell(InstalledTab* tab, QTableWidget* table, int row, const QString& folder,
+                            const QString& tool, bool online, const QStringList& version_list) {
+    if (!online) {
+        QLabel* hint = grey_hint(QStringLiteral("please connect to the web to update or download manually"));
+        hint->setWordWrap(true);
+        place_update_cell(tab, table, row, hint, false);
+        return;
+    }
+    const QString latest = latest_tool_folder(version_list, tool);
+    if (loose_version(folder) < loose_version(latest))
+        place_update_cell(tab, table, row, update_button(tab, QStringLiteral("old:%1/new:%2").arg(folder, latest)), true);
+    else
+        place_update_cell(tab, table, row, centred_label(LATEST_VERSION_INSTALLED), false);
+}
+
+// A tool row's uninstall cell: the button only with the web service reachable.
+void place_uninstall_cell(InstalledTab* tab, QTableWidget* table, int row, const QString& folder,
+                          const QString& tool, bool online) {
+    table->setColumnWidth(Uninstall, UNINSTALL_WIDTH);
+    if (!online) {
+        tab->label_uninstall_web_required = grey_hint(QStringLiteral("please connect to the web to uninstall"));
+        table->setCellWidget(row, Uninstall, tab->label_uninstall_web_required);
+        return;
+    }
+    auto* button = new QPushButton(QStringLiteral("uninstall %1").arg(tool));
+    tab->push_uninstall = button;
+    button->setObjectName(folder);
+    QObject::connect(button, &QPushButton::clicked, &tab->window().frame_widget(),
+                     guarded_slot("Toklor.uninstall_tool", [tab, button](auto&&...) { tab->uninstall_tool(button); }));
+    table->setCellWidget(row, Uninstall, button);
+}
+
+// The installed folders that get a row, the last folder of the list first. A folder that waits to
+// be deleted gets no row; the folders after it keep theirs.
+QStringList folders_in_rows(const QStringList& installed_folders) {
+    QStringList folders;
+    for (auto it = installed_folders.crbegin(); it != installed_folders.crend(); ++it)
+        if (!helper().is_tool_to_delete(*it))
+            folders << *it;
+    return folders;
+}
+
 }  // namespace
 
 void InstalledTab::load_toklo_install_data() {
@@ -148,13 +209,7 @@ void InstalledTab::load_installed_tools() {
     QTableWidget* table = table_of(table_installed_tools, "table_installed_tools");
     const WindowState& shared = window_.window_state();
     const QStringList version_list = fetch_version_list(shared.online);
-
-    // The last folder of the list is the first row. A folder that waits to be deleted gets no
-    // row; the folders after it keep theirs.
-    QStringList folders;
-    for (auto it = shared.installed_folders.crbegin(); it != shared.installed_folders.crend(); ++it)
-        if (!helper().is_tool_to_delete(*it))
-            folders << *it;
+    const QStringList folders = folders_in_rows(shared.installed_folders);
     table->setColumnCount(6);
     table->setRowCount(folders.size());
     set_header(table, {QString(), QStringLiteral("tool"), QStringLiteral("version"), QStringLiteral("load"),
@@ -167,50 +222,9 @@ void InstalledTab::load_installed_tools() {
         const QString tool = tool_name_of(folder);
         place_identity_cells(this, table, row, tool_logo_path(tools_directory, folder, tool, interpreter), tool,
                              version_text_of(folder));
-
-        // Load: ticked unless the folder is on the exclusion list.
-        load_cell = new QWidget();
-        auto* box = new QCheckBox();
-        checkbox_load = box;
-        box->setObjectName(folder);
-        box->setStyleSheet(QStringLiteral("QCheckBox:indicator { width: 20px; height: 20px; }"));
-        box->setChecked(!shared.excluded_folders.contains(folder));
-        checkbox_layout = new QHBoxLayout(load_cell);
-        checkbox_layout->addWidget(box);
-        checkbox_layout->setAlignment(Qt::AlignCenter);
-        checkbox_layout->setContentsMargins(0, 0, 0, 0);
-        table->setColumnWidth(Load, TOOL_LOAD_WIDTH);
-        table->setCellWidget(row, Load, load_cell);
-
-        // Update: a button when the version list names a newer folder of the tool.
-        if (!shared.online) {
-            QLabel* hint = grey_hint(QStringLiteral("please connect to the web to update or download manually"));
-            hint->setWordWrap(true);
-            place_update_cell(this, table, row, hint, false);
-        } else {
-            const QString latest = latest_tool_folder(version_list, tool);
-            if (loose_version(folder) < loose_version(latest))
-                place_update_cell(this, table, row,
-                                  update_button(this, QStringLiteral("old:%1/new:%2").arg(folder, latest)), true);
-            else
-                place_update_cell(this, table, row, centred_label(LATEST_VERSION_INSTALLED), false);
-        }
-
-        // Uninstall: only with the web service reachable.
-        if (shared.online) {
-            auto* button = new QPushButton(QStringLiteral("uninstall %1").arg(tool));
-            push_uninstall = button;
-            button->setObjectName(folder);
-            QObject::connect(button, &QPushButton::clicked, &window_.frame_widget(),
-                             guarded_slot("Toklor.uninstall_tool", [this, button](auto&&...) { uninstall_tool(button); }));
-            table->setColumnWidth(Uninstall, UNINSTALL_WIDTH);
-            table->setCellWidget(row, Uninstall, button);
-        } else {
-            label_uninstall_web_required = grey_hint(QStringLiteral("please connect to the web to uninstall"));
-            table->setColumnWidth(Uninstall, UNINSTALL_WIDTH);
-            table->setCellWidget(row, Uninstall, label_uninstall_web_required);
-        }
-
+        QCheckBox* box = place_load_cell(this, table, row, folder, shared.excluded_folders.contains(folder));
+        place_tool_update_cell(this, table, row, folder, tool, shared.online, version_list);
+        place_uninstall_cell(this, table, row, folder, tool, shared.online);
         table->setRowHeight(row, ROW_HEIGHT);
         // Wired last, after the tick is set, so that building the table changes nothing.
         QObject::connect(box, &QCheckBox::stateChanged, &window_.frame_widget(),
