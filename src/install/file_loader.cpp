@@ -84,7 +84,8 @@ QString no_data_for(qint64 quiet_ms) {
 
 // Creates a new file of the manager's own download name in `dir` and opens it for writing. It
 // never opens what is there already (a link included), and writes go straight to the system
-// (write_fully).
+// (write_fully). A name that is taken already is drawn anew: eight random letters make that rare,
+// and sixteen draws bound it.
 QString create_download_file(QFile& file, const QString& dir) {
     static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     for (int attempt = 0;; ++attempt) {
