@@ -221,7 +221,9 @@ TEST_F(FileLoaderTest, WorkerThreadDeliversSignalsQueuedOnTheOwnersThread) {
     QSignalSpy done(&owner, &Owner::sig_exec_post_update);
     loader.set_download_data("update", "https://host/demo.zip", zip(), "demo", {"demo", "1.1"});
     loader.start();
-    ASSERT_TRUE(done.wait(5000));
+    // The spy records on the worker's thread, possibly before a wait() would begin: wait for what
+    // it holds, and for the queued slots that ran on this thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 1 && threads.size() == 4; }, 5000));
     loader.wait();
     EXPECT_EQ(done[0][0].toList(), (QVariantList{zip(), "demo", QVariantList{"demo", "1.1"}}));
     ASSERT_EQ(threads.size(), 4);
