@@ -1,6 +1,6 @@
 #pragma once
 // The one request to the web service: the form body, the endpoint (preset, legacy or discovered),
-// the proxy rules and the HTTP client.
+// the proxy rules and the transport that carries it (libcurl's is in curl_transport.h).
 
 #include <QByteArray>
 #include <QList>
