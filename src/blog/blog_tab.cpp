@@ -97,9 +97,9 @@ void BlogTab::create_blog_tab() {
     // The blog is a side panel: when it cannot be loaded the tab stays empty and the window opens.
     try {
         blog_entries = load_blog_entries(10);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         blog_entries = QVariantList();
-        write_log_quietly(QStringLiteral("the blog could not be loaded: %1").arg(error_text(e)));
+        write_log_quietly(QStringLiteral("the blog could not be loaded: %1").arg(failure_text(std::current_exception())));
         return;
     }
     populate_blog();

@@ -53,9 +53,10 @@ QString printable(const QString& name) {
     return out;
 }
 
-void log_unavailable(const QString& name, const std::exception& error) {
+// Call it inside the catch block of the failure.
+void log_unavailable(const QString& name) {
     write_log_quietly(QStringLiteral("preview picture of '%1' not available: %2")
-                          .arg(printable(name), printable(error_text(error))));
+                          .arg(printable(name), failure_text(std::current_exception())));
 }
 
 PreviewBatch* active_batch = nullptr;
@@ -92,7 +93,7 @@ std::optional<QByteArray> fetched_picture(const QString& name) {
     } catch (const std::exception& error) {
         if (batch && is_time_out(error, clock.elapsed()))
             batch->timed_out = true;
-        log_unavailable(name, error);
+        log_unavailable(name);
         return std::nullopt;
     }
 }
@@ -122,9 +123,9 @@ std::optional<QString> cached_picture(const QString& name) {
             if (!QFileInfo(file).isFile())
                 fail(ErrorKind::OS, QStringLiteral("cannot store the picture as %1").arg(file));
         }
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         QFile::remove(partial);
-        log_unavailable(name, error);
+        log_unavailable(name);
         return std::nullopt;
     }
     write_log_quietly(QStringLiteral("cached image to: %1").arg(file));

@@ -11,10 +11,6 @@ namespace toklo {
 // Reports the exception being handled; call it only inside a catch block.
 void report_current_exception(const char* where) noexcept;
 
-// The first line of the exception being handled, for a message to the artist (an error's
-// sentence where it has one: message_text, helpers.h); call it only inside a catch block.
-QString current_exception_text();
-
 template <typename F>
 void guarded(const char* where, F&& handler) noexcept {
     try {

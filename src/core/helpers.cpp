@@ -42,6 +42,8 @@ QString one_line(const QString& text) {
     return out;
 }
 
+namespace {
+
 QString error_text(const std::exception& error) {
     if (const auto* own = dynamic_cast<const Error*>(&error))
         return own->message();
@@ -52,6 +54,8 @@ QString error_text(const std::exception& error) {
     const int stack = text.indexOf(QLatin1String("\n\nAt:\n"));
     return stack < 0 ? text : text.left(stack);
 }
+
+}  // namespace
 
 QString failure_text(std::exception_ptr failure) {
     try {

@@ -18,11 +18,10 @@ QString value_at(const QMap<QString, QString>& map, const QString& key);
 // a new log record nor add a line to a message.
 QString one_line(const QString& text);
 
-// The error's own text: an outside module's error as that module words it (a Python error as
-// str() gives it, without its type), any other error's message. The stack of the code that raised
-// it belongs in the standard-error report, not here.
-QString error_text(const std::exception& error);
-// The failure's own text for the log and the user, on one line (one_line).
+// The failure's own text for the log, on one line (one_line): an outside module's error as that
+// module words it (a Python error as str() gives it, without its type), any other error's
+// message. The stack of the code that raised it belongs in the standard-error report, not here.
+// In a catch block, pass std::current_exception().
 QString failure_text(std::exception_ptr failure);
 // What a message tells the artist of the failure: the system's own sentence where the failure has
 // one (a failed exchange with the web, whose client words its causes for developers), otherwise

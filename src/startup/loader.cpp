@@ -12,6 +12,7 @@
 #include "core/constants.h"
 #include "core/errors.h"
 #include "core/guard.h"
+#include "core/helpers.h"
 #include "core/lifetime.h"
 #include "core/platform.h"
 #include "core/state.h"
@@ -134,7 +135,7 @@ void Loader::fade_in() {
             if (!self)
                 return;
             // Never an opaque splash that stays: it closes, and the artist learns why.
-            const QString cause = current_exception_text();
+            const QString cause = message_text(std::current_exception());
             close_splash();
             report_current_exception("Loader.fade_in");
             helper().show_message_box(

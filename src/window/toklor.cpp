@@ -49,14 +49,14 @@ Toklor::Toklor(const QString& show_tab)
 
     // A failed catalogue or version request ends the build, the error reaching the caller; its
     // cause goes to the log as well.
-    const auto log_failure = [](const QString& what, const std::exception& e) {
-        write_log_quietly(QStringLiteral("%1 could not be loaded: %2").arg(what, error_text(e)));
+    const auto log_failure = [](const QString& what) {
+        write_log_quietly(QStringLiteral("%1 could not be loaded: %2").arg(what, failure_text(std::current_exception())));
     };
     if (values.online) {
         try {
             set_db_tool_data(get_tools_data());
-        } catch (const std::exception& e) {
-            log_failure(QStringLiteral("the tool catalogue"), e);
+        } catch (const std::exception&) {
+            log_failure(QStringLiteral("the tool catalogue"));
             throw;
         }
     } else {
@@ -71,8 +71,8 @@ Toklor::Toklor(const QString& show_tab)
             values.version_answer = request_to_db({{QStringLiteral("a"), QStringLiteral("load_all_tool_versions")}});
             values.versions_list =
                 value_at(*values.version_answer, QStringLiteral("versions_all_tools")).split(QLatin1Char('/'));
-        } catch (const std::exception& e) {
-            log_failure(QStringLiteral("the version list"), e);
+        } catch (const std::exception&) {
+            log_failure(QStringLiteral("the version list"));
             throw;
         }
     } else {
@@ -115,9 +115,9 @@ Toklor::Toklor(const QString& show_tab)
         state().STATISTICS_SENT = true;
         try {
             send_statistics(MANAGER_NAME);
-        } catch (const std::exception& e) {
+        } catch (const std::exception&) {
             write_log_quietly(
-                QStringLiteral("usage statistics could not be sent: %1").arg(error_text(e)));
+                QStringLiteral("usage statistics could not be sent: %1").arg(failure_text(std::current_exception())));
         }
     }
 }
