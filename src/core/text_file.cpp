@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/errors.h"
+#include "core/web_limits.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -103,6 +104,16 @@ TextPart read_text_part(const QString& path, qint64 max_bytes, FileEnd which) {
     part.text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     part.text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return part;
+}
+
+QString log_end(const QString& path, qint64 max_bytes, const QString& done) {
+    const TextPart log = read_text_part(path, max_bytes, FileEnd::End);
+    if (!log.cut)
+        return log.text;
+    return QStringLiteral("[Earlier records are left out: the log holds %1 bytes, of which the last %2 are %3.]\n")
+               .arg(log.file_bytes)
+               .arg(size_text(max_bytes), done) +
+           log.text;
 }
 
 }  // namespace toklo

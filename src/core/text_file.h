@@ -24,4 +24,9 @@ struct TextPart {
 // short) fail (ErrorKind::OS, naming the path and the cause).
 TextPart read_text_part(const QString& path, qint64 max_bytes, FileEnd which);
 
+// The log file at `path` as the manager shows or sends it: whole up to `max_bytes`, otherwise its
+// last `max_bytes` (read_text_part) after a first line saying that earlier records are left out,
+// how large the log is and that the rest is `done` ("shown", "sent"). Fails as read_text_part.
+QString log_end(const QString& path, qint64 max_bytes, const QString& done);
+
 }  // namespace toklo

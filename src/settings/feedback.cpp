@@ -70,24 +70,10 @@ void FeedbackWindow::build_ui() {
             guarded_slot("FeedbackWindow.send_feedback", [this](auto&&...) { send_feedback(); }));
 }
 
-namespace {
-
-// The log as feedback sends it: whole up to FEEDBACK_LOG_BYTES, otherwise its end, with a first
-// line saying that earlier records are left out.
-QString feedback_log_content() {
-    const TextPart log = read_text_part(helper().get_log_file(), FEEDBACK_LOG_BYTES, FileEnd::End);
-    if (!log.cut)
-        return log.text;
-    return QStringLiteral("[Earlier records are left out: the log holds %1 bytes, of which the last %2 are sent.]\n")
-               .arg(log.file_bytes)
-               .arg(size_text(FEEDBACK_LOG_BYTES)) +
-           log.text;
-}
-
-}  // namespace
-
 Request FeedbackWindow::feedback_request() {
-    const QString log_content = check_send_log->isChecked() ? feedback_log_content() : QString();
+    const QString log_content = check_send_log->isChecked()
+                                    ? log_end(helper().get_log_file(), FEEDBACK_LOG_BYTES, QStringLiteral("sent"))
+                                    : QString();
     // The machine identifier is asked for after the log has been read.
     const QString mid = get_mac_dotted();
     return {{QStringLiteral("a"), QStringLiteral("send_log")},

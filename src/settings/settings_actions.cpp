@@ -36,11 +36,6 @@ namespace {
 
 QString checked_text(const QCheckBox* box) { return flag_text(box->isChecked()); }
 
-const QString FLUSH_CACHE = QStringLiteral("flush cache");
-const QString FLUSHED_CACHE = QStringLiteral("flushed cache!");
-const QString SHOW_LOG = QStringLiteral("show log");
-const QString HIDE_LOG = QStringLiteral("hide log");
-
 }  // namespace
 
 bool valid_proxy_address(const QString& text) {
@@ -62,9 +57,9 @@ QString mask_proxy_credentials(const QString& text) {
 namespace {
 
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-const Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+const Qt::CaseSensitivity PATH_CASE = Qt::CaseInsensitive;
 #else
-const Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+const Qt::CaseSensitivity PATH_CASE = Qt::CaseSensitive;
 #endif
 
 // A folder as the file system names it: links resolved while the path exists, else made
@@ -77,10 +72,10 @@ QString resolved_path(const QString& path) {
 
 // Whether `folder` is `other` or holds it at any depth (both resolved).
 bool is_or_holds(const QString& folder, const QString& other) {
-    if (other.compare(folder, kPathCase) == 0)
+    if (other.compare(folder, PATH_CASE) == 0)
         return true;
     const QString inside = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    return other.startsWith(inside, kPathCase);
+    return other.startsWith(inside, PATH_CASE);
 }
 
 // Fails when the cache folder is, or holds, a folder that a flush must never empty.
@@ -117,13 +112,7 @@ void empty_cache_folder(const QString& path) {
 
 QString log_view_text() {
     try {
-        const TextPart log = read_text_part(helper().get_log_file(), LOG_VIEW_BYTES, FileEnd::End);
-        if (!log.cut)
-            return log.text;
-        return QStringLiteral("[Earlier records are left out: the log holds %1 bytes, of which the last %2 are shown.]\n")
-                   .arg(log.file_bytes)
-                   .arg(size_text(LOG_VIEW_BYTES)) +
-               log.text;
+        return log_end(helper().get_log_file(), LOG_VIEW_BYTES, QStringLiteral("shown"));
     } catch (...) {
         const QString reason = failure_text(std::current_exception());
         write_log_quietly(QStringLiteral("the log view cannot show the log: %1").arg(reason));
@@ -222,12 +211,12 @@ void SettingsTab::flush_cache() {
 }
 
 void SettingsTab::toggle_show_log() {
-    if (settings_push_show_log->text() == SHOW_LOG) {
-        settings_push_show_log->setText(HIDE_LOG);
+    log_shown_ = !log_shown_;
+    settings_push_show_log->setText(log_shown_ ? HIDE_LOG : SHOW_LOG);
+    if (log_shown_) {
         log_filler->hide();
         textarea_log->show();
     } else {
-        settings_push_show_log->setText(SHOW_LOG);
         textarea_log->hide();
         log_filler->show();
     }

@@ -34,7 +34,7 @@ QWidget* parent_of(const SettingsTab& w) { return &w.window().frame_widget(); }
 const SettingsMap& settings_of(const SettingsTab& w) { return w.window().window_state().settings; }
 
 // A one-line, read-only text box: no scroll bars, no wrapping.
-void one_line(QTextEdit* box) {
+void make_read_only_line(QTextEdit* box) {
     box->setReadOnly(true);
     box->setLineWrapMode(QTextEdit::NoWrap);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -68,7 +68,7 @@ void build_upper_widgets(SettingsTab& w) {
     w.input_toklo_root = new QTextEdit(p);
     w.input_toklo_root->setPlainText(helper().get_morvek_root_dir());
     w.input_toklo_root->setFixedHeight(30);
-    one_line(w.input_toklo_root);
+    make_read_only_line(w.input_toklo_root);
 
     w.label_http_proxy = settings_label(QStringLiteral("HTTP proxy: "), p);
     // A stored proxy text with a password shows the password masked; the save keeps the stored
@@ -91,7 +91,7 @@ void build_upper_widgets(SettingsTab& w) {
     w.input_machine_id = new QTextEdit(p);
     w.input_machine_id->setPlainText(machine_id_text());
     w.input_machine_id->setMaximumHeight(30);
-    one_line(w.input_machine_id);
+    make_read_only_line(w.input_machine_id);
 }
 
 // Widgets of the switches, the cache controls, "show log", the log view, the filler label and the
@@ -107,9 +107,9 @@ void build_lower_widgets(SettingsTab& w) {
     w.settings_label_cache = new QLabel(QStringLiteral("enable cache"), p);
     w.settings_label_cache->setProperty("style", QStringLiteral("transparent"));
     w.settings_label_cache->hide();
-    w.push_flush_cache = new QPushButton(QStringLiteral("flush cache"), p);
+    w.push_flush_cache = new QPushButton(SettingsTab::FLUSH_CACHE, p);
     w.push_flush_cache->setProperty("style", QStringLiteral("medium_push"));
-    w.settings_push_show_log = new QPushButton(QStringLiteral("show log"), p);
+    w.settings_push_show_log = new QPushButton(SettingsTab::SHOW_LOG, p);
     w.settings_push_show_log->setStyleSheet(QStringLiteral("QPushButton { width: 80px; }"));
     w.settings_push_send_feedback = new QPushButton(QStringLiteral("Send some feedback"), p);
 
@@ -208,7 +208,6 @@ void SettingsTab::build() {
     layout_settings->addLayout(layout_settings_bottom_push);
     group_settings->setLayout(layout_settings);
 }
-
 
 void SettingsTab::create_signals() {
     QWidget* const w = &window_.frame_widget();

@@ -22,6 +22,12 @@ class WindowFrame;
 
 class SettingsTab {
 public:
+    // The texts of the buttons whose texts change.
+    static inline const QString FLUSH_CACHE = QStringLiteral("flush cache");
+    static inline const QString FLUSHED_CACHE = QStringLiteral("flushed cache!");
+    static inline const QString SHOW_LOG = QStringLiteral("show log");
+    static inline const QString HIDE_LOG = QStringLiteral("hide log");
+
     explicit SettingsTab(WindowFrame& window);
 
     // Builds `group_settings` with its seven rows from the window's settings map, the support
@@ -86,6 +92,7 @@ public:
 
 private:
     WindowFrame& window_;
+    bool log_shown_ = false;  // the log view is shown in place of its filler
 };
 
 // Whether MORVEK_NO_WEB holds one of the texts that switch the "online" box off ("1", "True",
