@@ -39,16 +39,21 @@ int screen_height() {
     fail(ErrorKind::Runtime, QStringLiteral("there is no screen to slide the update pop-up on"));
 }
 
+// The maker's logo from the support module's icons; an icon map without it fails.
+QPixmap maker_logo() {
+    const IconMap icons = helper().load_icons();
+    const auto logo = icons.constFind(QStringLiteral("icon_morvek_logo"));
+    if (logo == icons.constEnd())
+        fail(ErrorKind::Key, QStringLiteral("icon_morvek_logo"));
+    return QPixmap(logo.value());
+}
+
 // A screen coordinate of Nuke's main window as a whole pixel.
 int pixel(double coordinate) {
     if (!std::isfinite(coordinate) || std::fabs(coordinate) > std::numeric_limits<int>::max() / 2)
         fail(ErrorKind::Value, QStringLiteral("Nuke's main window has no usable position (%1)").arg(coordinate));
     return static_cast<int>(coordinate);
 }
-
-}  // namespace
-
-namespace {
 
 // The largest n from low to high for which fits(n) holds, or low - 1; fits must hold for every n
 // below one for which it holds.
@@ -78,16 +83,13 @@ QString update_message(const QStringList& tools_list) {
     return UPDATE_MESSAGE_HEAD + tools_list.join(QStringLiteral(", "));
 }
 
-UpdateNotification::UpdateNotification(const QStringList& tools) : QWidget(nullptr) {
+UpdateNotification::UpdateNotification(const QStringList& tools) : QWidget(nullptr), tools_list(tools) {
     setObjectName(QStringLiteral("Notification_Window"));
-    offset = 30;
-    tools_list = tools;
     setFixedSize(WIDTH, HEIGHT);
     setWindowFlags(Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
     setWindowOpacity(OPACITY);
     build_ui();
     position_window();
-    faded_out = false;
 }
 
 UpdateNotification::~UpdateNotification() = default;
@@ -97,7 +99,14 @@ void UpdateNotification::build_ui() {
     timer_position = std::make_unique<QTimer>();
     timer_position->start(SLIDE_INTERVAL_MS);
     timer_fade_out = std::make_unique<QTimer>();
+    create_widgets();
+    create_layouts();
+    helper().set_style_sheet(this);
+    fit_message();
+    create_signals();
+}
 
+void UpdateNotification::create_widgets() {
     // Every widget belongs to the pop-up from the start, so a failure below leaves nothing behind.
     push_close = new QPushButton(QStringLiteral("x"), this);
     push_close->setObjectName(QStringLiteral("not_x"));
@@ -106,11 +115,7 @@ void UpdateNotification::build_ui() {
 
     label_pic = new QLabel(this);
     label_pic->setObjectName(QStringLiteral("UpdateNotificationLogo"));
-    const IconMap icons = helper().load_icons();
-    const auto logo = icons.constFind(QStringLiteral("icon_morvek_logo"));
-    if (logo == icons.constEnd())
-        fail(ErrorKind::Key, QStringLiteral("icon_morvek_logo"));
-    label_pic->setPixmap(QPixmap(logo.value()));
+    label_pic->setPixmap(maker_logo());
     label_pic->setAlignment(Qt::AlignTop);
 
     font_name = QFont();
@@ -128,7 +133,9 @@ void UpdateNotification::build_ui() {
     label_message->setText(update_message(tools_list));
     label_message->setFont(font_message);
     label_message->setWordWrap(true);
+}
 
+void UpdateNotification::create_layouts() {
     layout_top = new QHBoxLayout();
     layout_content = new QVBoxLayout();
     layout_master = new QHBoxLayout(this);
@@ -142,10 +149,9 @@ void UpdateNotification::build_ui() {
         checkbox_no_notification->setVisible(false);  // never placed, never shown
     layout_master->addWidget(label_pic);
     layout_master->addLayout(layout_content, 3);
+}
 
-    helper().set_style_sheet(this);
-    fit_message();
-
+void UpdateNotification::create_signals() {
     connect(push_close, &QPushButton::clicked, this,
             guarded_slot("UpdateNotification.init_fade_out", [this](auto&&...) { init_fade_out(false); }));
     connect(timer_position.get(), &QTimer::timeout, this,

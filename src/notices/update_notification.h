@@ -79,14 +79,15 @@ public:
     bool faded_out = false;  // set once the fade has closed the pop-up
 
 private:
+    void create_widgets();  // the close button, the check box, the logo, the title and the message
+    void create_layouts();  // the logo beside a column of the title row, the message and the check box
+    void create_signals();
     // Fits the message into the pop-up's fixed size, whatever the fonts: when the names need more
     // room than the message has, the shown list ends with "…" where it is cut and the label's tool
     // tip holds the whole list.
     void fit_message();
 
     bool fade_started_ = false;
-
-private:
     Published published_{this};
 };
 

@@ -54,8 +54,6 @@ private:
     bool built_by_load_ = false;
     bool released_ = false;
     friend void load();
-
-private:
     Published published_{this};
 };
 
