@@ -65,7 +65,9 @@ QStringList installed_tools() {
 }
 
 // Every listed tool's name once for each installed folder of it that is older than its newest
-// version, in the list's order.
+// version, in the list's order. The list's versions begin with "v", a folder's version text does
+// not: it is compared with the "v" put back, since a leading "v" is a text part of the key of its
+// own and would otherwise make every listed version the greater (v1.0 > 2.0).
 QStringList updatable_tools(const QList<VersionEntry>& entries, const QStringList& installed) {
     QStringList updatable;
     for (const VersionEntry& entry : entries) {

@@ -155,7 +155,10 @@ void init() {
     set_send_statistic_state();
     set_api_lookup();
     load_tools();
-    helper().get_tools_to_load();  // asked once more; the answer is not needed
+    // Asked once more, its answer unused: every start-up so far has called the support module here,
+    // between the plug-in path and the log, and a support module may rely on it; a failure of the
+    // call still stops the start-up at this point.
+    helper().get_tools_to_load();
     helper().start_log(get_mac_dotted().replace(QLatin1Char('-'), QLatin1Char(':')));
     helper().proxy_set_environment_variables();
     arm_update_check();
