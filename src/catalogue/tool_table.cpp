@@ -87,7 +87,7 @@ ToolTable::ToolTable(CataloguePanel* owner) : QTableWidget(nullptr), panel_(owne
     setRowCount(records().size());
     setColumnCount(2);
     setDragEnabled(true);
-    use_cache = is_true(owner->window_state().settings, setting::cache);
+    use_cache = is_true(owner->window_state().settings, setting::CACHE);
     if (owner->window_state().online)
         populate_tool_table();
 }

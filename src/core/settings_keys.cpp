@@ -3,14 +3,14 @@
 namespace toklo {
 
 namespace setting {
-const QString cache = QStringLiteral("cache");
-const QString online = QStringLiteral("online");
-const QString send_statistics = QStringLiteral("send_statistics");
-const QString show_update_notification = QStringLiteral("show_update_notification");
-const QString http_proxy = QStringLiteral("http_proxy");
-const QString http_proxy_port = QStringLiteral("http_proxy_port");
-const QString https_proxy = QStringLiteral("https_proxy");
-const QString https_proxy_port = QStringLiteral("https_proxy_port");
+const QString CACHE = QStringLiteral("cache");
+const QString ONLINE = QStringLiteral("online");
+const QString SEND_STATISTICS = QStringLiteral("send_statistics");
+const QString SHOW_UPDATE_NOTIFICATION = QStringLiteral("show_update_notification");
+const QString HTTP_PROXY = QStringLiteral("http_proxy");
+const QString HTTP_PROXY_PORT = QStringLiteral("http_proxy_port");
+const QString HTTPS_PROXY = QStringLiteral("https_proxy");
+const QString HTTPS_PROXY_PORT = QStringLiteral("https_proxy_port");
 }  // namespace setting
 
 const QString TRUE_TEXT = QStringLiteral("True");

@@ -10,14 +10,14 @@ namespace toklo {
 
 // The names of the settings.
 namespace setting {
-extern const QString cache;
-extern const QString online;
-extern const QString send_statistics;
-extern const QString show_update_notification;
-extern const QString http_proxy;
-extern const QString http_proxy_port;
-extern const QString https_proxy;
-extern const QString https_proxy_port;
+extern const QString CACHE;
+extern const QString ONLINE;
+extern const QString SEND_STATISTICS;
+extern const QString SHOW_UPDATE_NOTIFICATION;
+extern const QString HTTP_PROXY;
+extern const QString HTTP_PROXY_PORT;
+extern const QString HTTPS_PROXY;
+extern const QString HTTPS_PROXY_PORT;
 }  // namespace setting
 
 // A switch that is on, and one that is off, as the settings (and the environment switch

@@ -22,9 +22,9 @@ QString os_name() {
 
 void set_send_statistic_state() {
     const SettingsMap settings = helper().load_settings();
-    const auto it = settings.constFind(setting::send_statistics);
+    const auto it = settings.constFind(setting::SEND_STATISTICS);
     if (it == settings.constEnd())
-        fail(ErrorKind::Key, setting::send_statistics);
+        fail(ErrorKind::Key, setting::SEND_STATISTICS);
     if (it.value() == FALSE_TEXT)
         product().set_env(QStringLiteral("MORVEK_SEND_STATISTICS"), FALSE_TEXT);
 }

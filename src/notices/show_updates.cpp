@@ -5,11 +5,13 @@
 #include <optional>
 
 #include "core/errors.h"
+#include "core/folder_names.h"
+#include "core/helpers.h"
 #include "core/platform.h"
+#include "core/settings_keys.h"
 #include "core/state.h"
 #include "core/tool_records.h"
 #include "core/version_key.h"
-#include "core/folder_names.h"
 #include "notices/update_notification.h"
 
 namespace toklo {
@@ -87,10 +89,7 @@ QStringList updatable_tools(const QList<VersionEntry>& entries, const QStringLis
 
 void show_updates() {
     const SettingsMap settings = helper().load_settings();
-    const auto gate = settings.constFind(QStringLiteral("show_update_notification"));
-    if (gate == settings.constEnd())
-        fail(ErrorKind::Key, QStringLiteral("show_update_notification"));
-    if (gate.value() != QLatin1String("True"))
+    if (value_at(settings, setting::SHOW_UPDATE_NOTIFICATION) != TRUE_TEXT)
         return;
 
     const QList<VersionEntry> entries = read_version_list(get_versions_all_tools(), MalformedEntry::Fail);

@@ -21,6 +21,7 @@
 #include "core/errors.h"
 #include "core/guard.h"
 #include "core/platform.h"
+#include "core/settings_keys.h"
 #include "core/window_frame.h"
 
 namespace toklo {
@@ -246,7 +247,7 @@ void UpdateNotification::notification_fade_out(bool show_toklor) {
 }
 
 void UpdateNotification::change_show_notification() {
-    helper().update_settings(QStringLiteral("show_update_notification"), QStringLiteral("False"));
+    helper().update_settings(setting::SHOW_UPDATE_NOTIFICATION, FALSE_TEXT);
     init_fade_out();
 }
 

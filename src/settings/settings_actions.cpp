@@ -131,13 +131,13 @@ void SettingsTab::update_change_settings() {
     // Each value is read right before it is written; a failed write ends the save there.
     SupportModule& support = helper();
     const SettingsMap& settings = window_.window_state().settings;
-    support.update_settings(setting::show_update_notification, checked_text(settings_checkbox_show_update));
-    support.update_settings(setting::cache, checked_text(check_cache));
-    support.update_settings(setting::send_statistics, checked_text(check_send_statistics));
-    support.update_settings(setting::http_proxy, shown_or_stored(input_http_proxy->text(), settings.value(setting::http_proxy)));
-    support.update_settings(setting::http_proxy_port, input_http_proxy_port->text());
-    support.update_settings(setting::https_proxy, input_https_proxy->text());
-    support.update_settings(setting::https_proxy_port, input_https_proxy_port->text());
+    support.update_settings(setting::SHOW_UPDATE_NOTIFICATION, checked_text(settings_checkbox_show_update));
+    support.update_settings(setting::CACHE, checked_text(check_cache));
+    support.update_settings(setting::SEND_STATISTICS, checked_text(check_send_statistics));
+    support.update_settings(setting::HTTP_PROXY, shown_or_stored(input_http_proxy->text(), settings.value(setting::HTTP_PROXY)));
+    support.update_settings(setting::HTTP_PROXY_PORT, input_http_proxy_port->text());
+    support.update_settings(setting::HTTPS_PROXY, input_https_proxy->text());
+    support.update_settings(setting::HTTPS_PROXY_PORT, input_https_proxy_port->text());
     support.proxy_set_environment_variables();
 }
 
@@ -163,7 +163,7 @@ bool SettingsTab::validate_proxy_settings() {
 }
 
 void SettingsTab::update_online_status() {
-    helper().update_settings(setting::online, checked_text(check_online_usage));
+    helper().update_settings(setting::ONLINE, checked_text(check_online_usage));
     QWidget& window = window_.frame_widget();
     const QPoint position(window.x(), window.y());
     // The new window closes this one (it is the one held) and releases it once this handler is over.
@@ -180,8 +180,8 @@ void SettingsTab::test_proxy_connection() {
     QStringList passwords;
     try {
         const SettingsMap stored = helper().load_settings();
-        for (const char* key : {"http_proxy", "https_proxy"})
-            passwords << split_proxy_address(stored.value(QLatin1String(key))).password;
+        for (const QString& key : {setting::HTTP_PROXY, setting::HTTPS_PROXY})
+            passwords << split_proxy_address(stored.value(key)).password;
         const QMap<QString, QString> proxies = helper().get_proxy();
         for (const QString& address : proxies)
             passwords << split_proxy_address(address).password;

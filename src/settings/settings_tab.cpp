@@ -73,15 +73,15 @@ void build_upper_widgets(SettingsTab& w) {
     w.label_http_proxy = settings_label(QStringLiteral("HTTP proxy: "), p);
     // A stored proxy text with a password shows the password masked; the save keeps the stored
     // text while the field still shows that masked form (update_change_settings).
-    w.input_http_proxy = new QLineEdit(mask_proxy_credentials(value_at(settings, setting::http_proxy)), p);
+    w.input_http_proxy = new QLineEdit(mask_proxy_credentials(value_at(settings, setting::HTTP_PROXY)), p);
     w.input_http_proxy->setObjectName(QStringLiteral("input_search"));
     w.label_http_proxy_port = settings_label(QStringLiteral("port: "), p);
-    w.input_http_proxy_port = new QLineEdit(value_at(settings, setting::http_proxy_port), p);
+    w.input_http_proxy_port = new QLineEdit(value_at(settings, setting::HTTP_PROXY_PORT), p);
     w.input_http_proxy_port->setObjectName(QStringLiteral("input_search"));
     w.push_check_http_proxy = new QPushButton(QStringLiteral("test"), p);
 
-    w.input_https_proxy = new QLineEdit(value_at(settings, setting::https_proxy), p);
-    w.input_https_proxy_port = new QLineEdit(value_at(settings, setting::https_proxy_port), p);
+    w.input_https_proxy = new QLineEdit(value_at(settings, setting::HTTPS_PROXY), p);
+    w.input_https_proxy_port = new QLineEdit(value_at(settings, setting::HTTPS_PROXY_PORT), p);
     // Owned by the window but placed nowhere: they carry the stored texts to the settings save.
     w.input_https_proxy->hide();
     w.input_https_proxy_port->hide();
@@ -114,15 +114,15 @@ void build_lower_widgets(SettingsTab& w) {
     w.settings_push_send_feedback = new QPushButton(QStringLiteral("Send some feedback"), p);
 
     // Initial states, before any handler is wired.
-    w.check_cache->setChecked(is_true(settings, setting::cache));
-    w.check_online_usage->setChecked(is_true(settings, setting::online));
+    w.check_cache->setChecked(is_true(settings, setting::CACHE));
+    w.check_online_usage->setChecked(is_true(settings, setting::ONLINE));
     if (online_switched_off_by_environment()) {
         // The stored setting is left as it is.
         w.check_online_usage->setChecked(false);
         w.check_online_usage->setEnabled(false);
         w.check_online_usage->setStyleSheet(QStringLiteral("QCheckBox { color: #444444; }"));
     }
-    w.check_send_statistics->setChecked(is_true(settings, setting::send_statistics));
+    w.check_send_statistics->setChecked(is_true(settings, setting::SEND_STATISTICS));
 
     // The end of the log as it is now, shown as plain text so that no line of it can change how it
     // reads.
@@ -133,7 +133,7 @@ void build_lower_widgets(SettingsTab& w) {
     w.log_filler = new QLabel(p);
     w.log_filler->setObjectName(QStringLiteral("stretch"));
 
-    w.settings_checkbox_show_update->setChecked(is_true(settings, setting::show_update_notification));
+    w.settings_checkbox_show_update->setChecked(is_true(settings, setting::SHOW_UPDATE_NOTIFICATION));
 
     w.settings_push_website = new QPushButton(QStringLiteral("Visit morvek website"), p);
     w.settings_push_website->setObjectName(QStringLiteral("actionButton"));

@@ -83,7 +83,7 @@ Toklor::Toklor(const QString& show_tab)
     values.installed_folders = helper().get_tools_to_load(false);
     values.excluded_folders = helper().load_excludes();
     values.settings = helper().load_settings();
-    values.use_cache = is_true(values.settings, setting::cache);
+    values.use_cache = is_true(values.settings, setting::CACHE);
 
     const QString cache_dir = helper().get_cache_dir();
     if (values.use_cache) {
