@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+
 #include "core/errors.h"
 #include "core/web_failure.h"
 #include "core/web_limits.h"
@@ -10,6 +13,8 @@ namespace {
 
 // Limits of odd lengths: a limit is named in whole seconds, rounded up.
 constexpr WebLimits LIMITS{4'500, 1'200, 2'001, 9'000, 1024, 3'000, 1024};
+const QString ADDRESS = QStringLiteral("https://host/a");
+const QString WORDS = QStringLiteral("request to https://host/a failed: libcurl's words");
 
 FailedExchange failed(CURLcode result, bool connected = true, bool first_byte_late = false,
                       bool whole_time_used = false) {
@@ -22,51 +27,51 @@ FailedExchange failed(CURLcode result, bool connected = true, bool first_byte_la
     return f;
 }
 
-TEST(ExchangeError, EachCauseHasItsKindAndSentenceAndTheLogKeepsLibcurlsWords) {
-    const QString words = QStringLiteral("request to https://host/a failed: libcurl's words");
-    struct Case {
-        const char* what;
-        FailedExchange failure;
-        ErrorKind kind;
-        QString message;
-        const char* sentence;
-    };
-    const Case cases[] = {
+TEST(ExchangeError, ATimeLimitIsNamedWithItsSeconds) {
+    // The failure, the message for the log and the sentence for the artist.
+    const std::tuple<FailedExchange, QString, const char*> cases[] = {
         // The first-byte watch ends an exchange through its callback, whatever libcurl then reports.
-        {"first byte late", failed(CURLE_ABORTED_BY_CALLBACK, true, true), ErrorKind::Timeout,
+        {failed(CURLE_ABORTED_BY_CALLBACK, true, true),
          "request to https://host/a failed: no answer began within the 2 s limit",
          "The web service did not answer within 2 s."},
-        {"whole time used", failed(CURLE_OPERATION_TIMEDOUT, true, false, true), ErrorKind::Timeout,
+        {failed(CURLE_OPERATION_TIMEDOUT, true, false, true),
          "request to https://host/a failed: no complete answer within the 9 s limit (libcurl's words)",
          "The web service's answer did not come whole within 9 s."},
-        {"never connected", failed(CURLE_OPERATION_TIMEDOUT, false), ErrorKind::Timeout, words,
-         "The web service could not be reached within 5 s."},
-        {"stalled", failed(CURLE_OPERATION_TIMEDOUT), ErrorKind::Timeout, words,
-         "The exchange with the web service stalled: no data for 3 s."},
-        {"no such host", failed(CURLE_COULDNT_RESOLVE_HOST, false), ErrorKind::Connection, words,
-         "The web service's address could not be found. Please check the internet connection."},
-        {"no such proxy", failed(CURLE_COULDNT_RESOLVE_PROXY, false), ErrorKind::Connection, words,
-         "The proxy's address could not be found. Please check the proxy settings."},
-        {"refused", failed(CURLE_COULDNT_CONNECT, false), ErrorKind::Connection, words,
-         "No connection to the web service could be made. Please check the internet connection and the proxy "
-         "settings."},
-        {"untrusted", failed(CURLE_PEER_FAILED_VERIFICATION, false), ErrorKind::Connection, words,
-         "The web service's certificate could not be verified."},
-        {"handshake", failed(CURLE_SSL_CONNECT_ERROR, false), ErrorKind::Connection, words,
-         "No secure connection to the web service could be made."},
-        {"closed early", failed(CURLE_PARTIAL_FILE), ErrorKind::Connection, words,
-         "The connection to the web service broke off."},
-        {"unusable address", failed(CURLE_UNSUPPORTED_PROTOCOL, false), ErrorKind::OS, words,
-         "The web service's address cannot be used."},
-        {"anything else", failed(CURLE_ABORTED_BY_CALLBACK), ErrorKind::Connection, words,
-         "The exchange with the web service failed."},
+        {failed(CURLE_OPERATION_TIMEDOUT, false), WORDS, "The web service could not be reached within 5 s."},
+        {failed(CURLE_OPERATION_TIMEDOUT), WORDS, "The exchange with the web service stalled: no data for 3 s."},
     };
-    for (const Case& c : cases) {
-        const Error error = exchange_error(QStringLiteral("https://host/a"), c.failure, LIMITS);
-        EXPECT_EQ(error.kind(), c.kind) << c.what << ": " << testing::kind_name(error.kind());
-        EXPECT_EQ(error.message(), c.message) << c.what;
-        EXPECT_EQ(error.sentence(), QString::fromUtf8(c.sentence)) << c.what;
+    for (const auto& [failure, message, sentence] : cases) {
+        const Error error = exchange_error(ADDRESS, failure, LIMITS);
+        EXPECT_EQ(error.kind(), ErrorKind::Timeout) << sentence << ": " << testing::kind_name(error.kind());
+        EXPECT_EQ(error.message(), message) << sentence;
+        EXPECT_EQ(error.sentence(), QString::fromUtf8(sentence));
     }
+}
+
+TEST(ExchangeError, AnyOtherCauseHasASentenceAndTheLogKeepsLibcurlsWords) {
+    const std::pair<CURLcode, const char*> connection_failures[] = {
+        {CURLE_COULDNT_RESOLVE_HOST,
+         "The web service's address could not be found. Please check the internet connection."},
+        {CURLE_COULDNT_RESOLVE_PROXY, "The proxy's address could not be found. Please check the proxy settings."},
+        {CURLE_COULDNT_CONNECT, "No connection to the web service could be made. Please check the internet "
+                                "connection and the proxy settings."},
+        {CURLE_PEER_FAILED_VERIFICATION, "The web service's certificate could not be verified."},
+        {CURLE_SSL_CONNECT_ERROR, "No secure connection to the web service could be made."},
+        {CURLE_PARTIAL_FILE, "The connection to the web service broke off."},
+        {CURLE_ABORTED_BY_CALLBACK, "The exchange with the web service failed."},
+    };
+    for (const auto& [code, sentence] : connection_failures) {
+        const Error error = exchange_error(ADDRESS, failed(code), LIMITS);
+        EXPECT_EQ(error.kind(), ErrorKind::Connection) << code << ": " << testing::kind_name(error.kind());
+        EXPECT_EQ(error.message(), WORDS) << code;
+        EXPECT_EQ(error.sentence(), QString::fromUtf8(sentence)) << code;
+    }
+
+    // An address that libcurl cannot use is the caller's, not the network's.
+    const Error unusable = exchange_error(ADDRESS, failed(CURLE_UNSUPPORTED_PROTOCOL, false), LIMITS);
+    EXPECT_EQ(unusable.kind(), ErrorKind::OS);
+    EXPECT_EQ(unusable.message(), WORDS);
+    EXPECT_EQ(unusable.sentence(), QStringLiteral("The web service's address cannot be used."));
 }
 
 }  // namespace
