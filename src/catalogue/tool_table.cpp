@@ -9,6 +9,9 @@
 #include <utility>
 
 #include "catalogue/catalogue_panel.h"
+#include "catalogue/preview_cache.h"
+#include "catalogue/preview_fetch.h"
+#include "catalogue/preview_fill.h"
 #include "catalogue/preview_image.h"
 #include "catalogue/tool_info_short.h"
 #include "catalogue/tool_information_detail.h"
@@ -107,22 +110,14 @@ const QStringList& ToolTable::records() const {
 
 void ToolTable::populate_tool_table() {
     const QString search = toklo_panel ? panel_->search_text().toLower() : QString();
-    // One fill waits for at most one preview time-out: after it, the remaining rows' previews
-    // stay empty.
-    PreviewBatch previews;
     // A copy to walk (it shares the data): the shared list is only reversed once the fill is done.
     const QStringList walk = records();
     // The pictures in the cache that this table has not decoded yet are read while the rows are
     // built.
     const QString cache_dir = toklo_panel ? panel_->window_state().cache_dir : QString();
-    PictureReadAhead ahead(use_cache && !cache_dir.isEmpty()
-                               ? pictures_.not_held(preview_files(search, walk, cache_dir))
-                               : QStringList());
-    struct Reading {
-        PictureStore& store;
-        Reading(PictureStore& s, PictureReadAhead& ahead) : store(s) { store.set_read_ahead(&ahead); }
-        ~Reading() { store.set_read_ahead(nullptr); }
-    } reading(pictures_, ahead);
+    PreviewFill previews(pictures_, use_cache && !cache_dir.isEmpty()
+                                        ? pictures_.not_held(preview_files(search, walk, cache_dir))
+                                        : QStringList());
     cell_places_ = {};
     clear();
     setRowCount(walk.size());
@@ -137,7 +132,7 @@ void ToolTable::populate_tool_table() {
         for (const QString& record : walk) {
             if (!selects(search, record))
                 continue;
-            form_tool_element(row, record);
+            build_row(row, record, previews);
             ++row;
         }
     }
@@ -147,7 +142,12 @@ void ToolTable::populate_tool_table() {
 }
 
 void ToolTable::form_tool_element(int current_row, const QString& tool) {
-    auto* picture = new PreviewImage(tool, use_cache, &pictures_);
+    PreviewFill previews(pictures_);
+    build_row(current_row, tool, previews);
+}
+
+void ToolTable::build_row(int current_row, const QString& tool, PreviewFill& previews) {
+    auto* picture = new PreviewImage(tool, use_cache, &previews);
     label_preview_image = picture;
     auto* cell = new ToolInfoShort(extract_tool_data(tool, QStringLiteral("tool_name")),
                                    extract_tool_data(tool, QStringLiteral("tool_bulletpoints")));

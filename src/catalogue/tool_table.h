@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 
+#include "catalogue/picture_store.h"
 #include "catalogue/preview_image.h"
 #include "core/lifetime.h"
 #include "core/tool_records.h"
@@ -16,6 +17,7 @@
 namespace toklo {
 
 class CataloguePanel;
+class PreviewFill;
 class ToolInfoShort;
 
 // The file in the maker's root directory whose presence lists the tools that are not public in
@@ -34,7 +36,8 @@ public:
     // catalogue list in place. A failure ends the fill and reaches the caller; the list is then
     // left as it was.
     void populate_tool_table();
-    // Builds row current_row from the record tool.
+    // Builds row current_row from the record tool (its preview with the table's decoded pictures,
+    // as a fill of one row).
     void form_tool_element(int current_row, const QString& tool);
 
     // Shows the current row's tool on the detail page.
@@ -58,7 +61,9 @@ public:
 
 private:
     CataloguePanel& panel() const;
-    // Lays out the name cells whose layouts waited for the fill to end (see form_tool_element).
+    // Builds row current_row from the record tool, its preview one of `previews`.
+    void build_row(int current_row, const QString& tool, PreviewFill& previews);
+    // Lays out the name cells whose layouts waited for the fill to end (see build_row).
     void release_waiting_layouts();
     // Gives `widget` the geometry that the table gives the cell widget of (row, column), before it
     // is set there: a cell is then laid out once, at its size, and one shown outside the view is

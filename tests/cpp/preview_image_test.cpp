@@ -14,6 +14,10 @@
 #include <sys/stat.h>
 #endif
 
+#include "catalogue/picture_read_ahead.h"
+#include "catalogue/preview_cache.h"
+#include "catalogue/preview_fetch.h"
+#include "catalogue/preview_fill.h"
 #include "catalogue/preview_image.h"
 #include "catalogue_fixture.h"
 #include "core/constants.h"
@@ -238,9 +242,9 @@ TEST_F(PreviewImageTest, AfterATimeOutTheBatchFetchesNoMore) {
     cached.close();
 
     {
-        PreviewBatch batch;
+        PreviewFill fill;
         for (const char* name : {"A", "B", "Cached", "C"}) {
-            PreviewImage image(QStringLiteral("@tool_name:%1").arg(name), true);
+            PreviewImage image(QStringLiteral("@tool_name:%1").arg(name), true, &fill);
             EXPECT_EQ(shown(image).isNull(), QLatin1String(name) != QLatin1String("Cached")) << name;
         }
     }
@@ -248,12 +252,12 @@ TEST_F(PreviewImageTest, AfterATimeOutTheBatchFetchesNoMore) {
     EXPECT_EQ(helper.log_lines().size(), 2);
     EXPECT_TRUE(helper.log_lines()[1].startsWith("preview pictures of the remaining tools not fetched"));
 
-    // Another failure, or a time-out outside a batch, does not stop the fetches.
+    // Another failure, or a time-out outside a fill, does not stop the fetches.
     helper.fetched.clear();
     failure = ErrorKind::Connection;
     {
-        PreviewBatch batch;
-        PreviewImage a("@tool_name:A", false), b("@tool_name:B", false);
+        PreviewFill fill;
+        PreviewImage a("@tool_name:A", false, &fill), b("@tool_name:B", false, &fill);
     }
     failure = ErrorKind::Timeout;
     PreviewImage c("@tool_name:C", false), d("@tool_name:D", false);
