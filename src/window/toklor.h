@@ -90,6 +90,15 @@ Q_SIGNALS:
     void sig_exec_post_update(const QVariantList& data);          // [zip path, tool name, update data]
 
 private:
+    // Reads the values (WindowState) from their sources, all but the icons, which the window reads
+    // first for its own icon (toklor_values.cpp).
+    void read_values();
+    // The parts of build_ui: the header row's tool badges, the tab widget and its pages (the
+    // tabs' groups built before), the window's layout.
+    void build_badges();
+    void build_tabs();
+    void build_layout();
+
     Published published_{this};
 };
 

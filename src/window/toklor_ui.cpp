@@ -9,11 +9,11 @@
 
 #include "catalogue/tool_information_detail.h"
 #include "core/constants.h"
+#include "core/folder_names.h"
 #include "core/helpers.h"
 #include "core/lifetime.h"
 #include "core/platform.h"
 #include "install/file_loader.h"
-#include "core/folder_names.h"
 #include "window/picture_label.h"
 #include "window/toklor.h"
 
@@ -41,7 +41,6 @@ QWidget* make_page(QWidget* content, QWidget* owner) {
 }  // namespace
 
 void Toklor::build_ui() {
-    // Header items.
     label_logo = new PictureLabel(value_at(values.icons, QStringLiteral("icon_morvek_logo")), home_page(), this);
     push_close = new QPushButton(QStringLiteral("Close"), this);
 
@@ -51,6 +50,21 @@ void Toklor::build_ui() {
     file_update_loader->setParent(this);
     installed_tab.update_loader = file_update_loader;
 
+    build_badges();
+    // The tabs' groups, in the order of the tabs.
+    catalogue_tab.build();
+    installed_tab.build();
+    settings_tab.build();
+    build_tabs();
+    build_layout();
+
+    helper().set_style_sheet(this);
+    if (values.online)
+        catalogue_tab.tool_information->load_information(catalogue_tab.tool_information->tooldata);
+    push_close->setFocus();
+}
+
+void Toklor::build_badges() {
     badges.clear();
     for (const QString& folder : values.installed_folders) {
         const QString tool = tool_name_of(folder);
@@ -59,13 +73,10 @@ void Toklor::build_ui() {
         badge->setAlignment(Qt::AlignCenter);
         badges.append(badge);
     }
+}
 
-    // The tabs' groups, in the order of the tabs.
-    catalogue_tab.build();
-    installed_tab.build();
-    settings_tab.build();
-
-    // Tab pages and tabs. The page that is not shown stays with the window all the same.
+void Toklor::build_tabs() {
+    // The page that is not shown stays with the window all the same.
     QWidget* tab_no_web = make_page(catalogue_tab.label_no_web, this);
     QWidget* tab_alltools = make_page(catalogue_tab.group_alltools, this);
     QWidget* tab_installedtools = make_page(installed_tab.group_installed_tools, this);
@@ -82,7 +93,9 @@ void Toklor::build_ui() {
     tabs->addTab(tab_installedtools, QStringLiteral("Installed tools"));
     tabs->addTab(tab_settings, QStringLiteral("Settings"));
     blog_tab.create_blog_tab();
+}
 
+void Toklor::build_layout() {
     tools_layout_top = new QHBoxLayout();
     for (PictureLabel* badge : badges)
         tools_layout_top->addWidget(badge);
@@ -94,13 +107,6 @@ void Toklor::build_ui() {
     master_layout->addWidget(tabs);
     master_layout->addWidget(push_close);
     setLayout(master_layout);
-
-    helper().set_style_sheet(this);
-
-    if (values.online)
-        catalogue_tab.tool_information->load_information(catalogue_tab.tool_information->tooldata);
-
-    push_close->setFocus();
 }
 
 }  // namespace toklo
