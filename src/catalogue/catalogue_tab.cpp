@@ -50,7 +50,6 @@ void CatalogueTab::create_signals() {
                          guarded_slot("Toklor.search_tool_table", [this](auto&&...) { search_tool_table(); }));
 }
 
-// Every change of the search field stores its text and refills the catalogue table.
 void CatalogueTab::search_tool_table() {
     if (!input_tool_search || !tool_table)
         fail(ErrorKind::Runtime, QStringLiteral("the catalogue search is not built"));

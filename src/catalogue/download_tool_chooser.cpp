@@ -84,7 +84,6 @@ DownloadToolChooser::DownloadToolChooser() : QDialog(nullptr) {
     create_layouts();
     create_signals();
     populate_public_tools();
-    tools_to_install.clear();
 }
 
 void DownloadToolChooser::setup_ui() {

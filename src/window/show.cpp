@@ -6,8 +6,6 @@
 
 namespace toklo {
 
-Toklor* held_window() { return qobject_cast<Toklor*>(state().tklr.data()); }
-
 void close_held_window() noexcept {
     try {
         if (QWidget* old = state().tklr) {

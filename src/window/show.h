@@ -17,7 +17,4 @@ Toklor* show(const QString& show_tab = QStringLiteral("alltools"), std::optional
 // safe (lifetime.h).
 void close_held_window() noexcept;
 
-// The window show() holds, or none.
-Toklor* held_window();
-
 }  // namespace toklo
