@@ -17,16 +17,6 @@ namespace toklo {
 
 namespace {
 
-// Whether a failed fetch ran into a time limit: its own, the support module's (whose time-out
-// errors say "timed out"), or one that took as long as the preview limit anyway.
-bool is_time_out(const std::exception& error, qint64 elapsed_ms) {
-    if (const auto* own = dynamic_cast<const Error*>(&error); own && own->kind() == ErrorKind::Timeout)
-        return true;
-    if (QString::fromUtf8(error.what()).contains(QLatin1String("timed out"), Qt::CaseInsensitive))
-        return true;
-    return elapsed_ms >= web_limits().preview_ms;
-}
-
 // The length the answer names, if it names one.
 std::optional<qint64> declared_length(HttpResponse& response) {
     std::optional<qint64> declared;
@@ -109,8 +99,10 @@ std::optional<QByteArray> fetch_preview_picture(const QString& name, PreviewFill
         if (QImage::fromData(bytes).isNull())
             fail(ErrorKind::Value, QStringLiteral("the answer of %1 is not a picture").arg(preview_address(name)));
         return bytes;
-    } catch (const std::exception& error) {
-        if (fill && is_time_out(error, clock.elapsed()))
+    } catch (const std::exception&) {
+        // A time-out: its own, the support module's, or a failure that took as long as the
+        // preview limit anyway.
+        if (fill && (is_time_out(std::current_exception()) || clock.elapsed() >= web_limits().preview_ms))
             fill->timed_out = true;
         log_preview_unavailable(name);
         return std::nullopt;

@@ -77,6 +77,17 @@ QString message_text(std::exception_ptr failure) {
     }
 }
 
+bool is_time_out(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& e) {
+        if (e.kind() == ErrorKind::Timeout)
+            return true;
+    } catch (...) {
+    }
+    return failure_text(failure).contains(QLatin1String("timed out"), Qt::CaseInsensitive);
+}
+
 void write_log_quietly(const QString& text) noexcept {
     try {
         helper().write_log(text);

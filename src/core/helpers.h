@@ -27,6 +27,10 @@ QString failure_text(std::exception_ptr failure);
 // one (a failed exchange with the web, whose client words its causes for developers), otherwise
 // failure_text. The log keeps failure_text.
 QString message_text(std::exception_ptr failure);
+// Whether a failure ran into a time limit: the module's own time-out (ErrorKind::Timeout), or an
+// outside module's error that says "timed out" (the support module's socket time-outs: Python's
+// TimeoutError, and urllib's wrapping of it).
+bool is_time_out(std::exception_ptr failure);
 
 // Writes one log record where a log record must not stop what it records. A log that cannot be
 // written is reported once on standard error, with the record, and the caller goes on.

@@ -49,13 +49,13 @@ struct RunsElsewhere {
     QSet<const QThread*> stop;  // asked to stop while they run
 };
 
-RunsElsewhere& runs_elsewhere() {
+RunsElsewhere& runs_registry() {
     static auto* runs = new RunsElsewhere();
     return *runs;
 }
 
 bool runs_elsewhere(const QThread* worker) {
-    RunsElsewhere& r = runs_elsewhere();
+    RunsElsewhere& r = runs_registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     return r.count.contains(worker);
 }
@@ -64,7 +64,7 @@ bool is_running(const QThread* worker) { return worker->isRunning() || runs_else
 
 void ask_to_stop(QThread* worker) {
     worker->requestInterruption();
-    RunsElsewhere& r = runs_elsewhere();
+    RunsElsewhere& r = runs_registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     if (r.count.contains(worker))
         r.stop.insert(worker);
@@ -80,7 +80,7 @@ QList<QThread*> running_workers(QObject* owner) {
 
 // Waits until the runs of worker elsewhere have ended, or until the deadline.
 bool wait_for_runs_elsewhere(const QThread* worker, QDeadlineTimer deadline) {
-    RunsElsewhere& r = runs_elsewhere();
+    RunsElsewhere& r = runs_registry();
     std::unique_lock<std::mutex> lock(r.mutex);
     while (r.count.contains(worker)) {
         if (deadline.isForever()) {
@@ -201,13 +201,13 @@ KeepAlive::~KeepAlive() {
 }
 
 WorkerRun::WorkerRun(const QThread* worker) : worker_(worker) {
-    RunsElsewhere& r = runs_elsewhere();
+    RunsElsewhere& r = runs_registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     ++r.count[worker_];
 }
 
 WorkerRun::~WorkerRun() {
-    RunsElsewhere& r = runs_elsewhere();
+    RunsElsewhere& r = runs_registry();
     {
         std::lock_guard<std::mutex> lock(r.mutex);
         if (--r.count[worker_] > 0)
@@ -221,7 +221,7 @@ WorkerRun::~WorkerRun() {
 bool worker_stop_requested(const QThread* worker) {
     if (worker->isInterruptionRequested())
         return true;
-    RunsElsewhere& r = runs_elsewhere();
+    RunsElsewhere& r = runs_registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     return r.stop.contains(worker);
 }

@@ -45,19 +45,6 @@ double content_length(const HeaderList& headers) {
     return size;
 }
 
-// Whether a failure to open or read the download is a time-out: the support module's socket
-// time-outs say "timed out" (Python's TimeoutError, and urllib's wrapping of it).
-bool is_time_out(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Error& e) {
-        if (e.kind() == ErrorKind::Timeout)
-            return true;
-    } catch (...) {
-    }
-    return failure_text(failure).contains(QLatin1String("timed out"), Qt::CaseInsensitive);
-}
-
 // The download of `tool` stopped: the whole cause for the log, and the message that says why.
 [[noreturn]] void download_stopped(ErrorKind kind, const QString& tool, const QString& cause, const QString& why) {
     fail(kind, QStringLiteral("the download of %1 stopped: %2").arg(tool, cause),
@@ -73,9 +60,11 @@ QString amount(double bytes) {
     return QString::number(bytes, 'f', 0) + QStringLiteral(" bytes");
 }
 
-// "no data for 30 s": how long the download waited for data before it stopped.
-QString no_data_for(qint64 quiet_ms) {
-    return QStringLiteral("no data for %1 s").arg(std::max<qint64>(1, (quiet_ms + 500) / 1000));
+// The download of `tool` stopped by `failure`, a time-out after `quiet_ms` without data: "no data
+// for 30 s" says why, and the log keeps the failure's own words beside it.
+[[noreturn]] void download_timed_out(const QString& tool, qint64 quiet_ms, std::exception_ptr failure) {
+    const QString no_data = QStringLiteral("no data for %1 s").arg(std::max<qint64>(1, (quiet_ms + 500) / 1000));
+    download_stopped(ErrorKind::Timeout, tool, QStringLiteral("%1 (%2)").arg(no_data, failure_text(failure)), no_data);
 }
 
 [[noreturn]] void cannot_write(const QString& path, const QString& reason) {
@@ -217,9 +206,7 @@ QByteArray FileLoader::read_block(HttpResponse& response, qint64 quiet_ms) {
         if (worker_stop_requested(this))
             throw;  // the host's exit cut the download: not the web's doing
         if (is_time_out(failure))
-            download_stopped(ErrorKind::Timeout, tool_name,
-                             QStringLiteral("%1 (%2)").arg(no_data_for(quiet_ms), failure_text(failure)),
-                             no_data_for(quiet_ms));
+            download_timed_out(tool_name, quiet_ms, failure);
         download_stopped(ErrorKind::Connection, tool_name, failure_text(failure),
                          QStringLiteral("the connection broke off"));
     }
@@ -292,9 +279,7 @@ std::unique_ptr<HttpResponse> FileLoader::open_download() {
             report_unreachable(failure_text(failure));
             return nullptr;
         }
-        download_stopped(ErrorKind::Timeout, tool_name,
-                         QStringLiteral("%1 (%2)").arg(no_data_for(opening.elapsed()), failure_text(failure)),
-                         no_data_for(opening.elapsed()));
+        download_timed_out(tool_name, opening.elapsed(), failure);
     }
 }
 
